@@ -1,0 +1,47 @@
+// Conversion of a colour-word file into a palette file.
+//
+// A colour word is two bytes, low byte first, holding three 4-bit fields in
+// bits 0-3, 4-7 and 8-11; bits 12-15 are ignored. Each field becomes an 8-bit
+// level through level_table, and the three levels make one palette entry.
+#ifndef PALCONV_PALETTE_HPP
+#define PALCONV_PALETTE_HPP
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+
+// A palette made from fewer words is padded with zero entries up to this count.
+constexpr std::size_t PALETTE_ENTRY_COUNT = 256;
+constexpr std::size_t WORD_SIZE = 2;
+constexpr std::size_t ENTRY_SIZE = 3;
+// Padding entries are as wide as every other entry, so a short palette is
+// always exactly PALETTE_ENTRY_COUNT * ENTRY_SIZE bytes.
+constexpr std::size_t PAD_ENTRY_SIZE = ENTRY_SIZE;
+
+// The input is read, and the palette written, this many words at a time.
+constexpr std::size_t BLOCK_WORDS = 32768;
+
+// Eight levels, each shared by an even code and the odd code above it.
+inline constexpr std::array<std::uint8_t, 16> level_table = {
+    0x00, 0x00, 0x20, 0x20, 0x4A, 0x4A, 0x6A, 0x6A,
+    0x94, 0x94, 0xBD, 0xBD, 0xDE, 0xDE, 0xFF, 0xFF,
+};
+
+using palette_entry = std::array<std::uint8_t, ENTRY_SIZE>;
+
+// The entry for one colour word. This is the reference decoding: the block
+// conversion below must agree with it for every word.
+constexpr palette_entry decode_colour_word(std::uint16_t word)
+{
+    return {level_table[word & 0xFU], level_table[(word >> 4) & 0xFU],
+            level_table[(word >> 8) & 0xFU]};
+}
+
+// Writes one entry per colour word of `input` to `output`, then padding up to
+// PALETTE_ENTRY_COUNT entries. A lone last byte is a word whose high byte is
+// zero. Stops early when either stream fails; the caller tells a read error
+// (input.bad()) from the end of the input, and checks `output` itself.
+void convert_colour_words(std::istream& input, std::ostream& output);
+
+#endif

@@ -1,0 +1,138 @@
+#include "platform.hpp"
+
+#ifdef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <share.h>
+#include <sys/stat.h>
+#else
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+#endif
+
+namespace platform {
+
+#ifdef _WIN32
+
+// The C runtime here ignores fopen's "x" flag, so exclusive creation has to go
+// through _wsopen_s.
+std::FILE* create_new_file(const std::filesystem::path& path)
+{
+    int descriptor = -1;
+    const int flags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY;
+    if (_wsopen_s(&descriptor, path.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) {
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        const int saved_errno = errno;
+        _close(descriptor);
+        _wremove(path.c_str());
+        errno = saved_errno;
+    }
+    return file;
+}
+
+bool sync_file(std::FILE* file)
+{
+    return _commit(_fileno(file)) == 0;
+}
+
+unsigned long process_id()
+{
+    return static_cast<unsigned long>(_getpid());
+}
+
+std::string display_name(const std::filesystem::path& path)
+{
+    return path.u8string();
+}
+
+// A console control handler runs on a thread of its own while the file is
+// still open, and an open file cannot be removed here.
+void remove_on_interrupt(const std::filesystem::path&) {}
+
+#else
+
+std::FILE* create_new_file(const std::filesystem::path& path)
+{
+    return std::fopen(path.c_str(), "wbx");
+}
+
+bool sync_file(std::FILE* file)
+{
+    return fsync(fileno(file)) == 0;
+}
+
+unsigned long process_id()
+{
+    return static_cast<unsigned long>(getpid());
+}
+
+std::string display_name(const std::filesystem::path& path)
+{
+    return path.native();
+}
+
+namespace {
+
+const int ending_signals[] = {SIGHUP, SIGINT, SIGTERM, SIGXFSZ};
+
+// Written before the handlers can see it: the path first, its flag last.
+char interrupted_path[PATH_MAX];
+volatile std::sig_atomic_t have_interrupted_path = 0;
+
+extern "C" void remove_and_end(int signal_number)
+{
+    const int saved_errno = errno;
+    if (have_interrupted_path != 0) {
+        unlink(interrupted_path);
+    }
+    // The handler was reset on entry, so this ends the program as the signal
+    // would have, once the handler returns.
+    raise(signal_number);
+    errno = saved_errno;
+}
+
+void install_handlers()
+{
+    struct sigaction action {};
+    action.sa_handler = remove_and_end;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (const int signal_number : ending_signals) {
+        struct sigaction previous {};
+        // A signal the caller chose to ignore (nohup) stays ignored.
+        if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
+            sigaction(signal_number, &action, nullptr);
+        }
+    }
+}
+
+} // namespace
+
+void remove_on_interrupt(const std::filesystem::path& path)
+{
+    static bool installed = false;
+    have_interrupted_path = 0;
+    if (path.empty() || path.native().size() >= sizeof interrupted_path) {
+        return;
+    }
+    std::memcpy(interrupted_path, path.c_str(), path.native().size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    have_interrupted_path = 1;
+    if (!installed) {
+        install_handlers();
+        installed = true;
+    }
+}
+
+#endif
+
+} // namespace platform

@@ -70,13 +70,6 @@ outcome write_palette(std::istream& input, std::FILE* file)
     return written && closed ? outcome::converted : outcome::cannot_write_output;
 }
 
-bool rename_into_place(const fs::path& temporary_path, const fs::path& output_path)
-{
-    std::error_code error;
-    fs::rename(temporary_path, output_path, error);
-    return !error;
-}
-
 // The output path shows either its old content or the whole new palette,
 // never anything between: the palette is written to a temporary file that is
 // renamed over the output only once it is complete, and removed otherwise.
@@ -89,7 +82,7 @@ outcome replace_output(std::istream& input, const fs::path& output_path)
     }
     platform::remove_on_interrupt(temporary_path);
     outcome result = write_palette(input, file);
-    if (result == outcome::converted && !rename_into_place(temporary_path, output_path)) {
+    if (result == outcome::converted && !platform::replace_file(temporary_path, output_path)) {
         result = outcome::cannot_open_output;
     }
     if (result != outcome::converted) {

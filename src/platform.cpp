@@ -1,6 +1,8 @@
 #include "platform.hpp"
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <io.h>
@@ -44,6 +46,26 @@ bool sync_file(std::FILE* file)
     return _commit(_fileno(file)) == 0;
 }
 
+// Windows refuses to replace a file that another process is replacing at the
+// same moment, or has open; such a refusal passes within moments.
+bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    constexpr int ATTEMPTS = 50;
+    constexpr DWORD PAUSE_MS = 20;
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(), flags)) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        const bool passing = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+        if (!passing || attempt == ATTEMPTS) {
+            return false;
+        }
+        Sleep(PAUSE_MS);
+    }
+}
+
 unsigned long process_id()
 {
     return static_cast<unsigned long>(_getpid());
@@ -68,6 +90,11 @@ std::FILE* create_new_file(const std::filesystem::path& path)
 bool sync_file(std::FILE* file)
 {
     return fsync(fileno(file)) == 0;
+}
+
+bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 unsigned long process_id()

@@ -28,6 +28,10 @@ std::FILE* create_new_file(const std::filesystem::path& path);
 // Returns false if the data written to `file` could not be made durable.
 bool sync_file(std::FILE* file);
 
+// Renames `from` over `to` in one step: anyone opening `to` sees either the
+// old file or the new one. Returns false if that failed.
+bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
 unsigned long process_id();
 
 // From now on, a signal that ends the program (hangup, interrupt, terminate,

@@ -4,6 +4,13 @@
 #include <istream>
 #include <ostream>
 
+// A kernel for x86 processors with SSSE3, chosen at run time; every other
+// processor, and a build with PALCONV_PORTABLE_ONLY, uses the portable loop.
+#if !defined(PALCONV_PORTABLE_ONLY) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define PALCONV_SSSE3_KERNEL 1
+#include <tmmintrin.h>
+#endif
+
 namespace {
 
 // Each entry is stored in four bytes so that it moves as one 32-bit store;
@@ -34,7 +41,7 @@ void put_entry(const std::uint8_t* word, std::uint8_t* entry)
 }
 
 // `entries` must have room for word_count * ENTRY_SIZE + 1 bytes.
-void convert_block(const std::uint8_t* words, std::size_t word_count, std::uint8_t* entries)
+void convert_words_portably(const std::uint8_t* words, std::size_t word_count, std::uint8_t* entries)
 {
     constexpr std::size_t STEP = 4;
     std::size_t i = 0;
@@ -47,6 +54,56 @@ void convert_block(const std::uint8_t* words, std::size_t word_count, std::uint8
     for (; i < word_count; ++i) {
         put_entry(words + WORD_SIZE * i, entries + ENTRY_SIZE * i);
     }
+}
+
+#ifdef PALCONV_SSSE3_KERNEL
+
+// Converts eight words at a time, looking up sixteen fields with each byte
+// shuffle, and returns how many words it converted: all but the last few.
+// Writes exactly word_count * ENTRY_SIZE bytes at most.
+__attribute__((target("ssse3"))) std::size_t
+convert_words_ssse3(const std::uint8_t* words, std::size_t word_count, std::uint8_t* entries)
+{
+    constexpr std::size_t STEP = 8;
+    constexpr char NONE = -128; // a shuffle index that yields zero
+    const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(level_table.data()));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    // For the 24 bytes of eight entries: which low-nibble level (of byte 2k
+    // or 2k+1) or high-nibble level (of byte 2k) each one takes.
+    const __m128i from_low_0 = _mm_setr_epi8(0, NONE, 1, 2, NONE, 3, 4, NONE, 5, 6, NONE, 7, 8, NONE, 9, 10);
+    const __m128i from_high_0 = _mm_setr_epi8(NONE, 0, NONE, NONE, 2, NONE, NONE, 4, NONE, NONE, 6, NONE,
+                                              NONE, 8, NONE, NONE);
+    const __m128i from_low_1 = _mm_setr_epi8(NONE, 11, 12, NONE, 13, 14, NONE, 15, NONE, NONE, NONE, NONE,
+                                             NONE, NONE, NONE, NONE);
+    const __m128i from_high_1 = _mm_setr_epi8(10, NONE, NONE, 12, NONE, NONE, 14, NONE, NONE, NONE, NONE,
+                                              NONE, NONE, NONE, NONE, NONE);
+    std::size_t i = 0;
+    for (; i + STEP <= word_count; i += STEP) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + WORD_SIZE * i));
+        const __m128i low = _mm_shuffle_epi8(levels, _mm_and_si128(bytes, nibble));
+        const __m128i high = _mm_shuffle_epi8(levels, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
+        const __m128i first = _mm_or_si128(_mm_shuffle_epi8(low, from_low_0), _mm_shuffle_epi8(high, from_high_0));
+        const __m128i last = _mm_or_si128(_mm_shuffle_epi8(low, from_low_1), _mm_shuffle_epi8(high, from_high_1));
+        std::uint8_t* out = entries + ENTRY_SIZE * i;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), last);
+    }
+    return i;
+}
+
+#endif
+
+// `entries` must have room for word_count * ENTRY_SIZE + 1 bytes.
+void convert_block(const std::uint8_t* words, std::size_t word_count, std::uint8_t* entries)
+{
+    std::size_t done = 0;
+#ifdef PALCONV_SSSE3_KERNEL
+    static const bool have_ssse3 = __builtin_cpu_supports("ssse3");
+    if (have_ssse3) {
+        done = convert_words_ssse3(words, word_count, entries);
+    }
+#endif
+    convert_words_portably(words + WORD_SIZE * done, word_count - done, entries + ENTRY_SIZE * done);
 }
 
 // Returns the number of bytes read: BLOCK_WORDS * WORD_SIZE unless the input

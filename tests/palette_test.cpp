@@ -125,6 +125,14 @@ TEST(ConvertColourWords, PaletteSizeAroundTheEntryCount)
     }
 }
 
+TEST(ConvertColourWords, AgreesWithReferenceOnEveryShortLength)
+{
+    for (std::size_t size = 0; size <= 100; ++size) {
+        const bytes input = random_bytes(size, static_cast<unsigned>(size));
+        EXPECT_EQ(convert(input), reference_palette(input)) << size << " bytes";
+    }
+}
+
 TEST(ConvertColourWords, AgreesWithReferenceAroundBlockBoundaries)
 {
     const std::size_t block = BLOCK_WORDS * WORD_SIZE;

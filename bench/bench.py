@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Measures palconv side by side with what it is held against.
+
+Builds the release preset, makes its inputs in a memory-backed directory, and
+runs, alternating so that the machine's drift hits both sides alike:
+  - palconv and the I/O floor (block reads, writes of as many bytes from a
+    ready buffer, no computation) on a large random input;
+  - the straightforward per-word conversion on the same input;
+  - palconv and cp on a 128-byte input, where start-up is all there is;
+then counts instructions per colour word with callgrind, and has the kernel
+report peak memory for a large and a small input. Prints a Markdown table.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+BUILD = ROOT / "build" / "release"
+MIB = 1 << 20
+
+
+def run(command):
+    """Runs `command` to its end; returns its wall time in seconds."""
+    start = time.perf_counter()
+    pid = os.posix_spawn(command[0], command, os.environ)
+    _, status = os.waitpid(pid, 0)
+    elapsed = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"failed: {' '.join(map(str, command))}")
+    return elapsed
+
+
+def alternate(commands, rounds):
+    """Median wall time of each command over `rounds` alternating runs."""
+    times = [[] for _ in commands]
+    for _ in range(rounds):
+        for command, series in zip(commands, times):
+            series.append(run(command))
+    return [statistics.median(series) for series in times]
+
+
+def peak_memory(*command):
+    """Peak resident memory of `command` in KiB, the largest of three runs."""
+    helper = str(BUILD / "bench" / "peak_memory")
+    return max(int(subprocess.run([helper, *command], capture_output=True, text=True,
+                                  check=True).stdout) for _ in range(3))
+
+
+def instructions(program, source, output):
+    result = subprocess.run(
+        ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", program, source, output],
+        capture_output=True, text=True, check=True)
+    return int(re.search(r"Collected : (\d+)", result.stderr).group(1))
+
+
+def scratch_directory():
+    shm = Path("/dev/shm")
+    if shm.is_dir() and os.access(shm, os.W_OK):
+        return tempfile.TemporaryDirectory(prefix="palconv-bench-", dir=shm)
+    print("warning: /dev/shm is not available; timing on disk", file=sys.stderr)
+    return tempfile.TemporaryDirectory(prefix="palconv-bench-")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--mib", type=int, default=256, help="size of the large input in MiB")
+    parser.add_argument("--pairs", type=int, default=9, help="alternating pairs on the large input")
+    parser.add_argument("--small-runs", type=int, default=300, help="alternating runs on 128 bytes")
+    args = parser.parse_args()
+
+    subprocess.run(["cmake", "--workflow", "--preset", "release"], cwd=ROOT, check=True,
+                   stdout=subprocess.DEVNULL)
+    palconv = str(BUILD / "palconv")
+    floor = str(BUILD / "bench" / "io_floor")
+    per_word = str(BUILD / "bench" / "per_word")
+    cp = shutil.which("cp")
+
+    with scratch_directory() as directory:
+        d = Path(directory)
+        inputs = {"large": args.mib * MIB, "4MiB": 4 * MIB, "1KiB": 1024, "128B": 128}
+        for name, size in inputs.items():
+            with open(d / f"{name}.bin", "wb") as f:
+                for _ in range(0, size, MIB):
+                    f.write(os.urandom(min(MIB, size)))
+        large, out = str(d / "large.bin"), str(d / "out.pal")
+
+        run([palconv, large, out])
+        palconv_time, floor_time = alternate([[palconv, large, out], [floor, large, out]], args.pairs)
+        per_word_time, = alternate([[per_word, large, out]], 3)
+        small = str(d / "128B.bin")
+        small_palconv, small_cp = alternate([[palconv, small, out], [cp, small, out]], args.small_runs)
+        memory_large = peak_memory(palconv, large, out)
+        memory_small = peak_memory(palconv, str(d / "1KiB.bin"), out)
+        if shutil.which("valgrind"):
+            words = (4 * MIB - 1024) / 2
+            per_word_instructions = (instructions(palconv, str(d / "4MiB.bin"), out)
+                                     - instructions(palconv, str(d / "1KiB.bin"), out)) / words
+        else:
+            per_word_instructions = float("nan")
+
+    rate = args.mib / palconv_time
+    print(f"| measure ({args.mib} MiB random input on tmpfs unless said) | figure |")
+    print("|---|---|")
+    print(f"| palconv | {palconv_time * 1000:.0f} ms, {rate:.0f} MiB/s |")
+    print(f"| I/O floor | {floor_time * 1000:.0f} ms, {args.mib / floor_time:.0f} MiB/s |")
+    print(f"| palconv / I/O floor (median of {args.pairs} alternating pairs) | {palconv_time / floor_time:.2f} |")
+    print(f"| per-word conversion / palconv | {per_word_time / palconv_time:.1f} |")
+    print(f"| instructions per colour word (callgrind, 4 MiB less 1 KiB) | {per_word_instructions:.2f} |")
+    print(f"| 128-byte input: palconv / cp (median of {args.small_runs}) | "
+          f"{small_palconv * 1000:.2f} ms / {small_cp * 1000:.2f} ms |")
+    print(f"| peak memory, {args.mib} MiB input / 1 KiB input | {memory_large} KiB / {memory_small} KiB |")
+
+
+if __name__ == "__main__":
+    main()

@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 
-int run_converter(int argc, const arg_char* const argv[]);
+int run_converter(int argc, const arg_char* const* argv);
 void print_usage_text();
 
 namespace {
@@ -134,17 +134,16 @@ void print_failure(outcome result, const fs::path& input_path, const fs::path& o
 
 void print_usage_text()
 {
-    std::fputs("  Usage:\n"
-               "    .exe input.bin output.pal\n"
-               "\n"
-               "  palconv " PALCONV_VERSION ": colour words to a 256-entry RGB palette\n"
-               "  last update 25.08.10\n",
-               stdout);
+    std::printf("%s", "  Usage:\n"
+                      "    .exe input.bin output.pal\n"
+                      "\n"
+                      "  palconv " PALCONV_VERSION ": colour words to a 256-entry RGB palette\n"
+                      "  last update 25.08.10\n");
 }
 
 // Returns the exit status: 0 once the palette is in place, 2 for a wrong
 // number of arguments, 1 for every other failure.
-int run_converter(int argc, const arg_char* const argv[])
+int run_converter(int argc, const arg_char* const* argv)
 {
     if (argc != 3) {
         print_usage_text();
@@ -161,7 +160,7 @@ int run_converter(int argc, const arg_char* const argv[])
     return EXIT_FAILURE;
 }
 
-int PALCONV_MAIN(int argc, arg_char* argv[])
+int PALCONV_MAIN(int argc, arg_char** argv)
 {
     return run_converter(argc, argv);
 }

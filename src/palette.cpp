@@ -60,7 +60,7 @@ void convert_words_portably(const std::uint8_t* words, std::size_t word_count, s
 
 // Converts eight words at a time, looking up sixteen fields with each byte
 // shuffle, and returns how many words it converted: all but the last few.
-// Writes exactly word_count * ENTRY_SIZE bytes at most.
+// Writes nothing past the entries of the words it converts.
 __attribute__((target("ssse3"))) std::size_t
 convert_words_ssse3(const std::uint8_t* words, std::size_t word_count, std::uint8_t* entries)
 {
@@ -70,20 +70,25 @@ convert_words_ssse3(const std::uint8_t* words, std::size_t word_count, std::uint
     const __m128i nibble = _mm_set1_epi8(0x0F);
     // For the 24 bytes of eight entries: which low-nibble level (of byte 2k
     // or 2k+1) or high-nibble level (of byte 2k) each one takes.
-    const __m128i from_low_0 = _mm_setr_epi8(0, NONE, 1, 2, NONE, 3, 4, NONE, 5, 6, NONE, 7, 8, NONE, 9, 10);
-    const __m128i from_high_0 = _mm_setr_epi8(NONE, 0, NONE, NONE, 2, NONE, NONE, 4, NONE, NONE, 6, NONE,
-                                              NONE, 8, NONE, NONE);
-    const __m128i from_low_1 = _mm_setr_epi8(NONE, 11, 12, NONE, 13, 14, NONE, 15, NONE, NONE, NONE, NONE,
-                                             NONE, NONE, NONE, NONE);
-    const __m128i from_high_1 = _mm_setr_epi8(10, NONE, NONE, 12, NONE, NONE, 14, NONE, NONE, NONE, NONE,
-                                              NONE, NONE, NONE, NONE, NONE);
+    // clang-format off
+    const __m128i from_low_0  = _mm_setr_epi8(   0, NONE,    1,    2, NONE,    3,    4, NONE,
+                                                 5,    6, NONE,    7,    8, NONE,    9,   10);
+    const __m128i from_high_0 = _mm_setr_epi8(NONE,    0, NONE, NONE,    2, NONE, NONE,    4,
+                                              NONE, NONE,    6, NONE, NONE,    8, NONE, NONE);
+    const __m128i from_low_1  = _mm_setr_epi8(NONE,   11,   12, NONE,   13,   14, NONE,   15,
+                                              NONE, NONE, NONE, NONE, NONE, NONE, NONE, NONE);
+    const __m128i from_high_1 = _mm_setr_epi8(  10, NONE, NONE,   12, NONE, NONE,   14, NONE,
+                                              NONE, NONE, NONE, NONE, NONE, NONE, NONE, NONE);
+    // clang-format on
     std::size_t i = 0;
     for (; i + STEP <= word_count; i += STEP) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + WORD_SIZE * i));
         const __m128i low = _mm_shuffle_epi8(levels, _mm_and_si128(bytes, nibble));
         const __m128i high = _mm_shuffle_epi8(levels, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
-        const __m128i first = _mm_or_si128(_mm_shuffle_epi8(low, from_low_0), _mm_shuffle_epi8(high, from_high_0));
-        const __m128i last = _mm_or_si128(_mm_shuffle_epi8(low, from_low_1), _mm_shuffle_epi8(high, from_high_1));
+        const __m128i first =
+            _mm_or_si128(_mm_shuffle_epi8(low, from_low_0), _mm_shuffle_epi8(high, from_high_0));
+        const __m128i last =
+            _mm_or_si128(_mm_shuffle_epi8(low, from_low_1), _mm_shuffle_epi8(high, from_high_1));
         std::uint8_t* out = entries + ENTRY_SIZE * i;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), last);
@@ -106,11 +111,16 @@ void convert_block(const std::uint8_t* words, std::size_t word_count, std::uint8
     convert_words_portably(words + WORD_SIZE * done, word_count - done, entries + ENTRY_SIZE * done);
 }
 
-// Returns the number of bytes read: BLOCK_WORDS * WORD_SIZE unless the input
-// ended or failed.
-std::size_t read_block(std::istream& input, std::uint8_t* words)
+// One block of input, and room for its entries with the slack the last
+// four-byte store needs.
+using word_block = std::array<std::uint8_t, BLOCK_WORDS * WORD_SIZE>;
+using entry_block = std::array<std::uint8_t, BLOCK_WORDS * ENTRY_SIZE + STORED_ENTRY_SIZE - ENTRY_SIZE>;
+
+// Returns the number of bytes read: a whole block unless the input ended or
+// failed.
+std::size_t read_block(std::istream& input, word_block& words)
 {
-    input.read(reinterpret_cast<char*>(words), BLOCK_WORDS * WORD_SIZE);
+    input.read(reinterpret_cast<char*>(words.data()), static_cast<std::streamsize>(words.size()));
     return static_cast<std::size_t>(input.gcount());
 }
 
@@ -121,16 +131,16 @@ void write_bytes(std::ostream& output, const std::uint8_t* bytes, std::size_t co
 
 void write_padding(std::ostream& output, std::size_t missing_entries)
 {
-    static constexpr std::uint8_t zeros[PALETTE_ENTRY_COUNT * PAD_ENTRY_SIZE] = {};
-    write_bytes(output, zeros, missing_entries * PAD_ENTRY_SIZE);
+    static constexpr std::array<std::uint8_t, PALETTE_ENTRY_COUNT * PAD_ENTRY_SIZE> zeros{};
+    write_bytes(output, zeros.data(), missing_entries * PAD_ENTRY_SIZE);
 }
 
 } // namespace
 
 void convert_colour_words(std::istream& input, std::ostream& output)
 {
-    std::uint8_t words[BLOCK_WORDS * WORD_SIZE];
-    std::uint8_t entries[BLOCK_WORDS * ENTRY_SIZE + STORED_ENTRY_SIZE - ENTRY_SIZE];
+    word_block words;
+    entry_block entries;
     // Wide enough that no input the program can read makes it wrap.
     std::uint64_t entry_count = 0;
 
@@ -140,8 +150,8 @@ void convert_colour_words(std::istream& input, std::ostream& output)
             words[byte_count++] = 0;
         }
         const std::size_t word_count = byte_count / WORD_SIZE;
-        convert_block(words, word_count, entries);
-        write_bytes(output, entries, word_count * ENTRY_SIZE);
+        convert_block(words.data(), word_count, entries.data());
+        write_bytes(output, entries.data(), word_count * ENTRY_SIZE);
         entry_count += word_count;
     }
     if (entry_count < PALETTE_ENTRY_COUNT) {

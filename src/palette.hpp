@@ -23,10 +23,12 @@ constexpr std::size_t PAD_ENTRY_SIZE = ENTRY_SIZE;
 constexpr std::size_t BLOCK_WORDS = 32768;
 
 // Eight levels, each shared by an even code and the odd code above it.
+// clang-format off
 inline constexpr std::array<std::uint8_t, 16> level_table = {
     0x00, 0x00, 0x20, 0x20, 0x4A, 0x4A, 0x6A, 0x6A,
     0x94, 0x94, 0xBD, 0xBD, 0xDE, 0xDE, 0xFF, 0xFF,
 };
+// clang-format on
 
 using palette_entry = std::array<std::uint8_t, ENTRY_SIZE>;
 
@@ -34,8 +36,7 @@ using palette_entry = std::array<std::uint8_t, ENTRY_SIZE>;
 // conversion below must agree with it for every word.
 constexpr palette_entry decode_colour_word(std::uint16_t word)
 {
-    return {level_table[word & 0xFU], level_table[(word >> 4) & 0xFU],
-            level_table[(word >> 8) & 0xFU]};
+    return {level_table[word & 0xFU], level_table[(word >> 4) & 0xFU], level_table[(word >> 8) & 0xFU]};
 }
 
 // Writes one entry per colour word of `input` to `output`, then padding up to

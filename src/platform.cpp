@@ -10,6 +10,7 @@
 #include <share.h>
 #include <sys/stat.h>
 #else
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -48,13 +49,13 @@ bool sync_file(std::FILE* file)
 
 // Windows refuses to replace a file that another process is replacing at the
 // same moment, or has open; such a refusal passes within moments.
-bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to)
+bool replace_file(const std::filesystem::path& source, const std::filesystem::path& target)
 {
     constexpr int ATTEMPTS = 50;
     constexpr DWORD PAUSE_MS = 20;
     const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
     for (int attempt = 1;; ++attempt) {
-        if (MoveFileExW(from.c_str(), to.c_str(), flags)) {
+        if (MoveFileExW(source.c_str(), target.c_str(), flags)) {
             return true;
         }
         const DWORD error = GetLastError();
@@ -92,9 +93,9 @@ bool sync_file(std::FILE* file)
     return fsync(fileno(file)) == 0;
 }
 
-bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to)
+bool replace_file(const std::filesystem::path& source, const std::filesystem::path& target)
 {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return std::rename(source.c_str(), target.c_str()) == 0;
 }
 
 unsigned long process_id()
@@ -109,21 +110,22 @@ std::string display_name(const std::filesystem::path& path)
 
 namespace {
 
-const int ending_signals[] = {SIGHUP, SIGINT, SIGTERM, SIGXFSZ};
+const std::array<int, 4> ending_signals = {SIGHUP, SIGINT, SIGTERM, SIGXFSZ};
 
 // Written before the handlers can see it: the path first, its flag last.
-char interrupted_path[PATH_MAX];
+std::array<char, PATH_MAX> interrupted_path;
 volatile std::sig_atomic_t have_interrupted_path = 0;
 
 extern "C" void remove_and_end(int signal_number)
 {
     const int saved_errno = errno;
     if (have_interrupted_path != 0) {
-        unlink(interrupted_path);
+        // Nothing more can be done about a failure here.
+        static_cast<void>(unlink(interrupted_path.data()));
     }
     // The handler was reset on entry, so this ends the program as the signal
     // would have, once the handler returns.
-    raise(signal_number);
+    static_cast<void>(raise(signal_number));
     errno = saved_errno;
 }
 
@@ -131,7 +133,7 @@ void install_handlers()
 {
     struct sigaction action {};
     action.sa_handler = remove_and_end;
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
     sigemptyset(&action.sa_mask);
     for (const int signal_number : ending_signals) {
         struct sigaction previous {};
@@ -148,10 +150,10 @@ void remove_on_interrupt(const std::filesystem::path& path)
 {
     static bool installed = false;
     have_interrupted_path = 0;
-    if (path.empty() || path.native().size() >= sizeof interrupted_path) {
+    if (path.empty() || path.native().size() >= interrupted_path.size()) {
         return;
     }
-    std::memcpy(interrupted_path, path.c_str(), path.native().size() + 1);
+    std::memcpy(interrupted_path.data(), path.c_str(), path.native().size() + 1);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     have_interrupted_path = 1;
     if (!installed) {

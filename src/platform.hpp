@@ -28,9 +28,9 @@ std::FILE* create_new_file(const std::filesystem::path& path);
 // Returns false if the data written to `file` could not be made durable.
 bool sync_file(std::FILE* file);
 
-// Renames `from` over `to` in one step: anyone opening `to` sees either the
-// old file or the new one. Returns false if that failed.
-bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+// Renames `source` over `target` in one step: anyone opening `target` sees
+// either the old file or the new one. Returns false if that failed.
+bool replace_file(const std::filesystem::path& source, const std::filesystem::path& target);
 
 unsigned long process_id();
 

@@ -101,12 +101,11 @@ TEST(ConvertColourWords, SmallInputs)
         {"FF 0F: 15 is as bright as 14", bytes("\xFF\x0F", 2), bytes("\xFF\xFF\xFF", 3)},
         {"00 F0: top nibble ignored", bytes("\x00\xF0", 2), bytes("\x00\x00\x00", 3)},
         {"one byte: high byte zero", bytes("\xA8", 1), bytes("\x94\xBD\x00", 3)},
-        {"three bytes: last word does not borrow the high byte before it",
-         bytes("\x00\x0C\x76", 3), bytes("\x00\x00\xDE\x6A\x6A\x00", 6)},
+        {"three bytes: last word does not borrow the high byte before it", bytes("\x00\x0C\x76", 3),
+         bytes("\x00\x00\xDE\x6A\x6A\x00", 6)},
     };
     for (const example& e : examples) {
-        EXPECT_EQ(convert(e.input), e.entries + padding_after(e.entries.size() / ENTRY_SIZE))
-            << e.what;
+        EXPECT_EQ(convert(e.input), e.entries + padding_after(e.entries.size() / ENTRY_SIZE)) << e.what;
     }
 }
 

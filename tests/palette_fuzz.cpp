@@ -1,0 +1,138 @@
+// Feeds arbitrary bytes through convert_colour_words, with streams that may
+// fail at an arbitrary byte, and holds every result to a straightforward
+// model of the format.
+//
+// Input: one control byte, two bytes for where reading fails, two for how
+// much the output accepts, then the colour-word file itself. Control bit 7
+// makes reading fail, bit 6 makes the output fill up, and bits 0-5 choose
+// how many bytes the input hands out at a time.
+#include "palette.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+
+namespace {
+
+using bytes = std::string;
+
+bytes model_palette(const std::uint8_t* data, std::size_t size)
+{
+    static const std::uint8_t levels[8] = {0x00, 0x20, 0x4A, 0x6A, 0x94, 0xBD, 0xDE, 0xFF};
+    bytes palette;
+    for (std::size_t i = 0; i < size; i += 2) {
+        const unsigned word = data[i] + 256U * (i + 1 < size ? data[i + 1] : 0U);
+        palette += static_cast<char>(levels[word % 16 / 2]);
+        palette += static_cast<char>(levels[word / 16 % 16 / 2]);
+        palette += static_cast<char>(levels[word / 256 % 16 / 2]);
+    }
+    palette.resize(std::max<std::size_t>(palette.size(), 768), '\0');
+    return palette;
+}
+
+// Hands out `size` bytes `chunk` at a time, then ends, or fails at `fail_at`.
+class fuzz_input : public std::streambuf {
+public:
+    fuzz_input(const std::uint8_t* data, std::size_t size, std::size_t chunk, std::size_t fail_at)
+        : data_(reinterpret_cast<const char*>(data)), size_(size), chunk_(chunk), fail_at_(fail_at)
+    {
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (position_ == fail_at_) {
+            throw std::runtime_error("read error");
+        }
+        if (position_ == size_) {
+            return traits_type::eof();
+        }
+        const std::size_t end = std::min({position_ + chunk_, size_, fail_at_});
+        char* start = const_cast<char*>(data_ + position_);
+        setg(start, start, start + (end - position_));
+        position_ = end;
+        return traits_type::to_int_type(*start);
+    }
+
+private:
+    const char* data_;
+    std::size_t size_;
+    std::size_t chunk_;
+    std::size_t fail_at_;
+    std::size_t position_ = 0;
+};
+
+// Accepts `room` bytes, then fails.
+class fuzz_output : public std::streambuf {
+public:
+    explicit fuzz_output(std::size_t room) : room_(room) {}
+    const bytes& accepted() const { return accepted_; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (accepted_.size() == room_ || traits_type::eq_int_type(c, traits_type::eof())) {
+            return traits_type::eof();
+        }
+        accepted_ += traits_type::to_char_type(c);
+        return c;
+    }
+
+private:
+    std::size_t room_;
+    bytes accepted_;
+};
+
+void require(bool condition)
+{
+    if (!condition) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    constexpr std::size_t HEADER = 5;
+    if (size < HEADER) {
+        return 0;
+    }
+    const bool input_fails = (data[0] & 0x80U) != 0;
+    const bool output_fills = (data[0] & 0x40U) != 0;
+    const std::size_t chunk = 1U + (data[0] & 0x3FU);
+    const auto fail_param = static_cast<std::size_t>(data[1] | data[2] << 8U);
+    const auto room_param = static_cast<std::size_t>(data[3] | data[4] << 8U);
+    const std::uint8_t* content = data + HEADER;
+    const std::size_t length = size - HEADER;
+
+    const bytes expected = model_palette(content, length);
+    const std::size_t fail_at = input_fails ? fail_param % (length + 1) : static_cast<std::size_t>(-1);
+    const std::size_t room = output_fills ? room_param % (expected.size() + 1) : static_cast<std::size_t>(-1);
+
+    fuzz_input source(content, length, chunk, fail_at);
+    fuzz_output sink(room);
+    std::istream in(&source);
+    std::ostream out(&sink);
+    convert_colour_words(in, out);
+
+    // After a read error the caller throws the output away, so only the
+    // error itself must show; otherwise the output is the model's, as far as
+    // there was room for it.
+    if (input_fails && !output_fills) {
+        require(in.bad() && !out.bad());
+    } else if (input_fails) {
+        require(in.bad() || out.bad());
+    } else {
+        require(!in.bad());
+        require(out.bad() == (expected.size() > room));
+        require(sink.accepted() == expected.substr(0, std::min(room, expected.size())));
+    }
+    return 0;
+}

@@ -93,6 +93,17 @@ outcome replace_output(std::istream& input, const fs::path& output_path)
     return result;
 }
 
+// A terminal, device or pipe cannot be replaced; writing into it is what the
+// user asks for, as with a palette sent to /dev/stdout or down a FIFO.
+outcome write_into_device(std::istream& input, const fs::path& output_path)
+{
+    std::FILE* file = platform::open_for_writing(output_path);
+    if (file == nullptr) {
+        return outcome::cannot_open_output;
+    }
+    return write_palette(input, file);
+}
+
 outcome convert_file(const fs::path& input_path, const fs::path& output_path)
 {
     std::ifstream input(input_path, std::ios::binary);
@@ -101,6 +112,9 @@ outcome convert_file(const fs::path& input_path, const fs::path& output_path)
     }
     if (same_file(input_path, output_path)) {
         return outcome::same_file;
+    }
+    if (platform::is_stream_device(output_path)) {
+        return write_into_device(input, output_path);
     }
     return replace_output(input, output_path);
 }

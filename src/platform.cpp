@@ -42,9 +42,29 @@ std::FILE* create_new_file(const std::filesystem::path& path)
     return file;
 }
 
+bool is_stream_device(const std::filesystem::path& path)
+{
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE handle =
+        CreateFileW(path.c_str(), 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
+std::FILE* open_for_writing(const std::filesystem::path& path)
+{
+    return _wfopen(path.c_str(), L"wb");
+}
+
 bool sync_file(std::FILE* file)
 {
-    return _commit(_fileno(file)) == 0;
+    const int descriptor = _fileno(file);
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    return GetFileType(handle) != FILE_TYPE_DISK || _commit(descriptor) == 0;
 }
 
 // Windows refuses to replace a file that another process is replacing at the
@@ -88,9 +108,21 @@ std::FILE* create_new_file(const std::filesystem::path& path)
     return std::fopen(path.c_str(), "wbx");
 }
 
+bool is_stream_device(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    return !error && (std::filesystem::is_character_file(status) || std::filesystem::is_fifo(status));
+}
+
+std::FILE* open_for_writing(const std::filesystem::path& path)
+{
+    return std::fopen(path.c_str(), "wb");
+}
+
 bool sync_file(std::FILE* file)
 {
-    return fsync(fileno(file)) == 0;
+    return fsync(fileno(file)) == 0 || errno == EINVAL;
 }
 
 bool replace_file(const std::filesystem::path& source, const std::filesystem::path& target)

@@ -25,7 +25,15 @@ namespace platform {
 // permissions of any newly created file: 0666 less the umask.
 std::FILE* create_new_file(const std::filesystem::path& path);
 
-// Returns false if the data written to `file` could not be made durable.
+// Whether `path` names a character device (a terminal, /dev/null, NUL) or a
+// pipe: something that can be written into but not replaced.
+bool is_stream_device(const std::filesystem::path& path);
+
+// Opens an existing device or pipe for binary writing.
+std::FILE* open_for_writing(const std::filesystem::path& path);
+
+// Returns false if the data written to `file` could not be made durable. A
+// pipe, terminal or device holds nothing to make durable, so that succeeds.
 bool sync_file(std::FILE* file);
 
 // Renames `source` over `target` in one step: anyone opening `target` sees

@@ -17,6 +17,7 @@ import random
 import resource
 import shlex
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -222,6 +223,33 @@ def new_output_has_default_permissions(t):
                  preexec_fn=lambda u=umask: os.umask(u))
         check_equal(oct((t.dir / "out.pal").stat().st_mode & 0o777), oct(mode),
                     f"mode under umask {umask:03o}")
+
+
+@case()
+def writes_into_the_null_device(t):
+    t.write("in.bin", b"\x21\x03")
+    null = "NUL" if t.program.windows else "/dev/null"
+    t.expect(["in.bin", null], 0, b"", ["in.bin"])
+    if not t.program.windows:
+        check(stat.S_ISCHR(os.stat(null).st_mode), "/dev/null is no longer a device")
+
+
+@case(posix_only=True)
+def writes_into_devices_and_fifos(t):
+    # What cannot be replaced is written into, and stays what it was.
+    data = random_bytes(1001, 5)
+    t.write("in.bin", data)
+    t.expect(["in.bin", "/dev/stdout"], 0, palette_of(data), ["in.bin"])
+    t.expect(["in.bin", "/dev/full"], 1, t.program.failure('Can\'t write "/dev/full"'), ["in.bin"])
+    check(stat.S_ISCHR(os.stat("/dev/full").st_mode), "/dev/full is no longer a device")
+    os.mkfifo(t.dir / "out.fifo")
+    process = t.program.start(["in.bin", "out.fifo"], t.dir)
+    with open(t.dir / "out.fifo", "rb") as fifo:
+        received = fifo.read()
+    stdout, stderr = process.communicate(timeout=TIMEOUT)
+    check_equal((process.returncode, stdout, stderr), (0, b"", b""), "run into a FIFO")
+    check_equal(received, palette_of(data), "palette read from a FIFO")
+    check_equal(t.listing(), ["in.bin", "out.fifo"], "files after a run into a FIFO")
 
 
 @case()

@@ -141,7 +141,8 @@ void convert_colour_words(std::istream& input, std::ostream& output)
 {
     word_block words;
     entry_block entries;
-    // Wide enough that no input the program can read makes it wrap.
+    // Wide enough that no input the program can read makes it wrap: 32 bits
+    // would, after 2^31 words.
     std::uint64_t entry_count = 0;
 
     while (input && output) {

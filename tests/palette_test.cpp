@@ -172,6 +172,61 @@ private:
     std::size_t position_ = 0;
 };
 
+// Hands out `size` zero bytes, a large block at a time.
+class zeros_buffer : public std::streambuf {
+public:
+    explicit zeros_buffer(std::uint64_t size) : left_(size) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (left_ == 0) {
+            return traits_type::eof();
+        }
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left_, sizeof zeros_));
+        left_ -= chunk;
+        setg(zeros_, zeros_, zeros_ + chunk);
+        return 0;
+    }
+
+private:
+    char zeros_[1 << 20] = {};
+    std::uint64_t left_;
+};
+
+// Counts what it is given and keeps none of it.
+class counting_buffer : public std::streambuf {
+public:
+    std::uint64_t count() const { return count_; }
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override
+    {
+        count_ += static_cast<std::uint64_t>(n);
+        return n;
+    }
+    int_type overflow(int_type c) override
+    {
+        ++count_;
+        return traits_type::not_eof(c);
+    }
+
+private:
+    std::uint64_t count_ = 0;
+};
+
+TEST(ConvertColourWords, CountsEntriesPastTwoToThe31)
+{
+    // A count of 32 bits would wrap here and call for padding.
+    const std::uint64_t words = (std::uint64_t{1} << 31) + 1;
+    zeros_buffer source(words * WORD_SIZE);
+    std::istream in(&source);
+    counting_buffer sink;
+    std::ostream out(&sink);
+    convert_colour_words(in, out);
+    EXPECT_EQ(sink.count(), words * ENTRY_SIZE);
+}
+
 TEST(ConvertColourWords, ShortReadsDoNotSplitWords)
 {
     const bytes input = random_bytes(BLOCK_WORDS * WORD_SIZE * 2 + 1, 7);

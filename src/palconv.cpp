@@ -53,11 +53,14 @@ std::FILE* create_temporary_beside(const fs::path& output_path, fs::path& tempor
 
 // Converts `input` into `file` and closes it. Returns converted,
 // cannot_read_input or cannot_write_output; a write error can surface as late
-// as the close, so that is checked too.
+// as the sync or the close, so those are checked too.
 outcome write_palette(std::istream& input, std::FILE* file)
 {
     bool written = false;
     {
+        // A standard stream cannot be made from a FILE*, which is the only
+        // thing that can be created exclusively; libstdc++'s stdio_filebuf
+        // bridges the two.
         __gnu_cxx::stdio_filebuf<char> buffer(file, std::ios::out | std::ios::binary);
         std::ostream output(&buffer);
         convert_colour_words(input, output);

@@ -148,7 +148,7 @@ void convert_colour_words(std::istream& input, std::ostream& output)
     while (input && output) {
         std::size_t byte_count = read_block(input, words);
         if (byte_count % WORD_SIZE != 0) {
-            words[byte_count++] = 0;
+            words[byte_count++] = 0; // the high byte of a lone last byte
         }
         const std::size_t word_count = byte_count / WORD_SIZE;
         convert_block(words.data(), word_count, entries.data());

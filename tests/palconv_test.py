@@ -168,6 +168,9 @@ def converts_words(t):
         ("trailing byte ignores the word before it", b"\x00\x0F\xCA",
          b"\x00\x00\xFF" + b"\xBD\xDE\x00"),
         ("fields 4..9", b"\x54\x06\x87\x09", b"\x4A\x4A\x6A" + b"\x6A\x94\x94"),
+        # A text-mode read would turn CR LF into LF and stop at Ctrl-Z.
+        ("line ends and Ctrl-Z read as bytes", b"\x0D\x0A\x1A\x0D",
+         b"\xDE\x00\xBD" + b"\xBD\x00\xDE"),
     ]
     for name, data, entries in cases:
         t.write("in.bin", data)
@@ -322,6 +325,7 @@ def write_failure(t):
 
 
 def same_file_spellings(t):
+    """Pairs of paths that both name data.bin, with the links they need made."""
     spellings = [("data.bin", "data.bin"), ("data.bin", "./data.bin"),
                  ("data.bin", str(t.dir / "data.bin")), ("sub/../data.bin", "data.bin")]
     if t.program.windows:

@@ -172,18 +172,25 @@ private:
     std::size_t position_ = 0;
 };
 
-// Hands out `size` zero bytes, a large block at a time.
+// Hands out `size` zero bytes, a large block at a time, then ends or fails
+// as a device would.
 class zeros_buffer : public std::streambuf {
 public:
-    explicit zeros_buffer(std::uint64_t size) : left_(size) {}
+    enum class then { end, fail };
+    static constexpr std::uint64_t ENDLESS = UINT64_MAX;
+
+    zeros_buffer(std::uint64_t size, then after) : left_(size), after_(after) {}
 
 protected:
     int_type underflow() override
     {
+        if (left_ == 0 && after_ == then::fail) {
+            throw std::runtime_error("read error");
+        }
         if (left_ == 0) {
             return traits_type::eof();
         }
-        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left_, sizeof zeros_));
+        const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left_, sizeof zeros_));
         left_ -= chunk;
         setg(zeros_, zeros_, zeros_ + chunk);
         return 0;
@@ -192,6 +199,7 @@ protected:
 private:
     char zeros_[1 << 20] = {};
     std::uint64_t left_;
+    then after_;
 };
 
 // Counts what it is given and keeps none of it.
@@ -219,7 +227,7 @@ TEST(ConvertColourWords, CountsEntriesPastTwoToThe31)
 {
     // A count of 32 bits would wrap here and call for padding.
     const std::uint64_t words = (std::uint64_t{1} << 31) + 1;
-    zeros_buffer source(words * WORD_SIZE);
+    zeros_buffer source(words * WORD_SIZE, zeros_buffer::then::end);
     std::istream in(&source);
     counting_buffer sink;
     std::ostream out(&sink);
@@ -237,51 +245,16 @@ TEST(ConvertColourWords, ShortReadsDoNotSplitWords)
     EXPECT_EQ(out.str(), reference_palette(input));
 }
 
-// Reads as zeros for `good_bytes`, then fails as a device would.
-class failing_input_buffer : public std::streambuf {
-public:
-    explicit failing_input_buffer(std::size_t good_bytes) : left_(good_bytes) {}
-
-protected:
-    int_type underflow() override
-    {
-        if (left_ == 0) {
-            throw std::runtime_error("read error");
-        }
-        const std::size_t chunk = std::min(left_, sizeof zeros_);
-        left_ -= chunk;
-        setg(zeros_, zeros_, zeros_ + chunk);
-        return 0;
-    }
-
-private:
-    char zeros_[1000] = {};
-    std::size_t left_;
-};
-
 TEST(ConvertColourWords, ReadErrorIsNotTheEndOfInput)
 {
     for (const std::size_t good_bytes : {std::size_t{0}, std::size_t{3}, BLOCK_WORDS * WORD_SIZE + 1}) {
-        failing_input_buffer buffer(good_bytes);
+        zeros_buffer buffer(good_bytes, zeros_buffer::then::fail);
         std::istream in(&buffer);
         std::ostringstream out;
         convert_colour_words(in, out);
         EXPECT_TRUE(in.bad()) << good_bytes;
     }
 }
-
-// An input that never ends, like a device of zeros.
-class endless_input_buffer : public std::streambuf {
-protected:
-    int_type underflow() override
-    {
-        setg(zeros_, zeros_, zeros_ + sizeof zeros_);
-        return 0;
-    }
-
-private:
-    char zeros_[4096] = {};
-};
 
 // Accepts `room` bytes, then fails as a full disk would.
 class full_output_buffer : public std::streambuf {
@@ -307,7 +280,7 @@ private:
 TEST(ConvertColourWords, WriteErrorStopsTheConversion)
 {
     for (const std::size_t room : {std::size_t{0}, std::size_t{100}, BLOCK_WORDS * ENTRY_SIZE * 3}) {
-        endless_input_buffer source;
+        zeros_buffer source(zeros_buffer::ENDLESS, zeros_buffer::then::end);
         std::istream in(&source);
         full_output_buffer sink(room);
         std::ostream out(&sink);

@@ -26,6 +26,7 @@ bytes model_palette(const std::uint8_t* data, std::size_t size)
 {
     static const std::uint8_t levels[8] = {0x00, 0x20, 0x4A, 0x6A, 0x94, 0xBD, 0xDE, 0xFF};
     bytes palette;
+    palette.reserve(std::max<std::size_t>((size + 1) / 2 * 3, 768));
     for (std::size_t i = 0; i < size; i += 2) {
         const unsigned word = data[i] + 256U * (i + 1 < size ? data[i + 1] : 0U);
         palette += static_cast<char>(levels[word % 16 / 2]);
@@ -75,6 +76,12 @@ public:
     const bytes& accepted() const { return accepted_; }
 
 protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        const std::size_t taken = std::min(static_cast<std::size_t>(n), room_ - accepted_.size());
+        accepted_.append(s, taken);
+        return static_cast<std::streamsize>(taken);
+    }
     int_type overflow(int_type c) override
     {
         if (accepted_.size() == room_ || traits_type::eq_int_type(c, traits_type::eof())) {

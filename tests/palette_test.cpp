@@ -202,24 +202,33 @@ private:
     then after_;
 };
 
-// Counts what it is given and keeps none of it.
+// Counts what it is given and keeps none of it; past `room` bytes it fails as
+// a full disk would.
 class counting_buffer : public std::streambuf {
 public:
+    static constexpr std::uint64_t BOTTOMLESS = UINT64_MAX;
+
+    explicit counting_buffer(std::uint64_t room) : room_(room) {}
     std::uint64_t count() const { return count_; }
 
 protected:
     std::streamsize xsputn(const char*, std::streamsize n) override
     {
-        count_ += static_cast<std::uint64_t>(n);
-        return n;
+        const std::uint64_t taken = std::min(static_cast<std::uint64_t>(n), room_ - count_);
+        count_ += taken;
+        return static_cast<std::streamsize>(taken);
     }
     int_type overflow(int_type c) override
     {
+        if (count_ == room_) {
+            return traits_type::eof();
+        }
         ++count_;
         return traits_type::not_eof(c);
     }
 
 private:
+    std::uint64_t room_;
     std::uint64_t count_ = 0;
 };
 
@@ -229,7 +238,7 @@ TEST(ConvertColourWords, CountsEntriesPastTwoToThe31)
     const std::uint64_t words = (std::uint64_t{1} << 31) + 1;
     zeros_buffer source(words * WORD_SIZE, zeros_buffer::then::end);
     std::istream in(&source);
-    counting_buffer sink;
+    counting_buffer sink(counting_buffer::BOTTOMLESS);
     std::ostream out(&sink);
     convert_colour_words(in, out);
     EXPECT_EQ(sink.count(), words * ENTRY_SIZE);
@@ -256,44 +265,23 @@ TEST(ConvertColourWords, ReadErrorIsNotTheEndOfInput)
     }
 }
 
-// Accepts `room` bytes, then fails as a full disk would.
-class full_output_buffer : public std::streambuf {
-public:
-    explicit full_output_buffer(std::size_t room) : room_(room) {}
-    std::size_t accepted() const { return accepted_; }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (accepted_ == room_) {
-            return traits_type::eof();
-        }
-        ++accepted_;
-        return traits_type::not_eof(c);
-    }
-
-private:
-    std::size_t room_;
-    std::size_t accepted_ = 0;
-};
-
 TEST(ConvertColourWords, WriteErrorStopsTheConversion)
 {
     for (const std::size_t room : {std::size_t{0}, std::size_t{100}, BLOCK_WORDS * ENTRY_SIZE * 3}) {
         zeros_buffer source(zeros_buffer::ENDLESS, zeros_buffer::then::end);
         std::istream in(&source);
-        full_output_buffer sink(room);
+        counting_buffer sink(room);
         std::ostream out(&sink);
         convert_colour_words(in, out);
         EXPECT_TRUE(out.bad()) << room;
-        EXPECT_EQ(sink.accepted(), room);
+        EXPECT_EQ(sink.count(), room);
     }
 }
 
 TEST(ConvertColourWords, WriteErrorInPaddingIsSeen)
 {
     std::istringstream in(bytes("\x21\x03", 2));
-    full_output_buffer sink(10);
+    counting_buffer sink(10);
     std::ostream out(&sink);
     convert_colour_words(in, out);
     EXPECT_TRUE(out.bad());

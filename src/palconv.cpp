@@ -1,15 +1,13 @@
-// palconv: converts a file of colour words into a 256-entry RGB palette file.
-#include "palette.hpp"
+// palconv: converts a file of colour words into an RGB palette file.
+#include "file_buffer.hpp"
+#include "output.hpp"
 #include "platform.hpp"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ext/stdio_filebuf.h>
 #include <filesystem>
-#include <fstream>
+#include <istream>
 #include <string>
-#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -19,107 +17,38 @@ void print_usage_text();
 namespace {
 
 constexpr int EXIT_USAGE = 2;
-constexpr int TEMPORARY_NAME_ATTEMPTS = 100;
 
-enum class outcome {
-    converted,
-    cannot_open_input,
-    cannot_read_input,
-    same_file,
-    cannot_open_output,
-    cannot_write_output,
-};
-
-bool same_file(const fs::path& input_path, const fs::path& output_path)
+outcome convert_from(const fs::path& input_path, const platform::output_node& output,
+                     const fs::path& output_path)
 {
-    std::error_code not_both_there;
-    return fs::equivalent(input_path, output_path, not_both_there);
-}
-
-// Creates a file of its own beside `output_path`, so that renaming it into
-// place never crosses file systems. Returns nullptr with errno set on failure.
-std::FILE* create_temporary_beside(const fs::path& output_path, fs::path& temporary_path)
-{
-    const std::string prefix = ".palconv-" + std::to_string(platform::process_id()) + "-";
-    for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
-        temporary_path = output_path.parent_path() / (prefix + std::to_string(attempt) + ".tmp");
-        std::FILE* file = platform::create_new_file(temporary_path);
-        if (file != nullptr || errno != EEXIST) {
-            return file;
-        }
+    const platform::native_file input_file = platform::open_for_reading(input_path);
+    if (input_file == platform::NO_FILE) {
+        return outcome::cannot_open_input;
     }
-    return nullptr;
-}
-
-// Converts `input` into `file` and closes it. Returns converted,
-// cannot_read_input or cannot_write_output; a write error can surface as late
-// as the sync or the close, so those are checked too.
-outcome write_palette(std::istream& input, std::FILE* file)
-{
-    bool written = false;
-    {
-        // A standard stream cannot be made from a FILE*, which is the only
-        // thing that can be created exclusively; libstdc++'s stdio_filebuf
-        // bridges the two.
-        __gnu_cxx::stdio_filebuf<char> buffer(file, std::ios::out | std::ios::binary);
-        std::ostream output(&buffer);
-        convert_colour_words(input, output);
-        written = !output.flush().fail() && platform::sync_file(file);
+    outcome result = outcome::same_file;
+    // Checked again once the input is open, since what was opened is what
+    // counts.
+    if (!platform::same_file(platform::identity_of(input_file), output.identity)) {
+        file_buffer buffer(input_file);
+        std::istream input(&buffer);
+        result = put_palette(input, output, output_path);
     }
-    const bool closed = std::fclose(file) == 0;
-    if (input.bad()) {
-        return outcome::cannot_read_input;
-    }
-    return written && closed ? outcome::converted : outcome::cannot_write_output;
-}
-
-// The output path shows either its old content or the whole new palette,
-// never anything between: the palette is written to a temporary file that is
-// renamed over the output only once it is complete, and removed otherwise.
-outcome replace_output(std::istream& input, const fs::path& output_path)
-{
-    fs::path temporary_path;
-    std::FILE* file = create_temporary_beside(output_path, temporary_path);
-    if (file == nullptr) {
-        return outcome::cannot_open_output;
-    }
-    platform::remove_on_interrupt(temporary_path);
-    outcome result = write_palette(input, file);
-    if (result == outcome::converted && !platform::replace_file(temporary_path, output_path)) {
-        result = outcome::cannot_open_output;
-    }
-    if (result != outcome::converted) {
-        std::error_code ignored;
-        fs::remove(temporary_path, ignored);
-    }
-    platform::remove_on_interrupt({});
+    // Nothing was written to the input, so its close has nothing to report.
+    platform::close_file(input_file);
     return result;
-}
-
-// A terminal, device or pipe cannot be replaced; writing into it is what the
-// user asks for, as with a palette sent to /dev/stdout or down a FIFO.
-outcome write_into_device(std::istream& input, const fs::path& output_path)
-{
-    std::FILE* file = platform::open_for_writing(output_path);
-    if (file == nullptr) {
-        return outcome::cannot_open_output;
-    }
-    return write_palette(input, file);
 }
 
 outcome convert_file(const fs::path& input_path, const fs::path& output_path)
 {
-    std::ifstream input(input_path, std::ios::binary);
-    if (!input.is_open()) {
-        return outcome::cannot_open_input;
+    const platform::output_node output = platform::look_up_output(output_path);
+    outcome result = outcome::same_file;
+    // Checked before the input is opened, since opening a FIFO waits for its
+    // other end.
+    if (!platform::same_file(platform::identity_of(input_path), output.identity)) {
+        result = convert_from(input_path, output, output_path);
     }
-    if (same_file(input_path, output_path)) {
-        return outcome::same_file;
-    }
-    if (platform::is_stream_device(output_path)) {
-        return write_into_device(input, output_path);
-    }
-    return replace_output(input, output_path);
+    release_output(output);
+    return result;
 }
 
 void print_failure(outcome result, const fs::path& input_path, const fs::path& output_path)
@@ -166,6 +95,7 @@ int run_converter(int argc, const arg_char* const* argv)
         print_usage_text();
         return EXIT_USAGE;
     }
+    platform::prepare_signals();
     const fs::path input_path(argv[1]);
     const fs::path output_path(argv[2]);
     const outcome result = convert_file(input_path, output_path);

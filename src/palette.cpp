@@ -155,7 +155,9 @@ void convert_colour_words(std::istream& input, std::ostream& output)
         write_bytes(output, entries.data(), word_count * ENTRY_SIZE);
         entry_count += word_count;
     }
-    if (entry_count < PALETTE_ENTRY_COUNT) {
+    // Padding after a read error would pass a truncated palette off as a
+    // whole one to whoever is reading the output as it is written.
+    if (!input.bad() && entry_count < PALETTE_ENTRY_COUNT) {
         write_padding(output, PALETTE_ENTRY_COUNT - static_cast<std::size_t>(entry_count));
     }
 }

@@ -41,8 +41,9 @@ constexpr palette_entry decode_colour_word(std::uint16_t word)
 
 // Writes one entry per colour word of `input` to `output`, then padding up to
 // PALETTE_ENTRY_COUNT entries. A lone last byte is a word whose high byte is
-// zero. Stops early when either stream fails; the caller tells a read error
-// (input.bad()) from the end of the input, and checks `output` itself.
+// zero. Stops early when either stream fails, and writes no padding after a
+// read error; the caller tells a read error (input.bad()) from the end of the
+// input, and checks `output` itself.
 void convert_colour_words(std::istream& input, std::ostream& output);
 
 #endif

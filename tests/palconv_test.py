@@ -9,14 +9,21 @@ each with `--case NAME`.
 The program is run through the command prefix in PALCONV_PREFIX when that is
 set (for example "valgrind -q --error-exitcode=99"), and through the
 `--emulator` given by the build (wine, for the Windows program).
+
+Cases that name paths in /dev run, when the harness is root, inside a private
+mount namespace with a throwaway /dev, so that a faulty build can never touch
+the machine's own; as any other user they run as they are, since nobody else
+may change /dev. Cases that need root skip elsewhere.
 """
 
 import argparse
 import os
 import random
 import resource
+import re
 import shlex
 import signal
+import socket
 import stat
 import subprocess
 import sys
@@ -26,6 +33,8 @@ from pathlib import Path
 
 SKIPPED = 77
 TIMEOUT = 120
+NOBODY = 65534
+TEMPORARY_NAME = re.compile(r"\.palconv-[0-9a-f]{16}\.tmp")
 
 LEVELS = bytes.fromhex("00 00 20 20 4A 4A 6A 6A 94 94 BD BD DE DE FF FF")
 PALETTE_SIZE = 256 * 3
@@ -51,6 +60,10 @@ class Failure(Exception):
     pass
 
 
+class Skipped(Exception):
+    pass
+
+
 def check(condition, what):
     if not condition:
         raise Failure(what)
@@ -66,6 +79,7 @@ class Program:
 
     def __init__(self, path, emulator, windows, version):
         prefix = shlex.split(os.environ.get("PALCONV_PREFIX", ""))
+        self.prefixed = bool(prefix)
         self.command = prefix + emulator + [path]
         self.windows = windows
         self.version = version
@@ -87,14 +101,13 @@ class Program:
     def failure(self, message):
         return self.text(message) + self.usage()
 
-    def start(self, args, cwd, **options):
+    def start(self, args, cwd, wrapper=(), **options):
+        streams = {"stdin": subprocess.DEVNULL, "stdout": subprocess.PIPE, "stderr": subprocess.PIPE}
+        streams.update(options)
         return subprocess.Popen(
-            self.command + [os.fsencode(a) for a in args],
+            list(wrapper) + self.command + [os.fsencode(a) for a in args],
             cwd=cwd,
-            stdin=subprocess.DEVNULL,
-            stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE,
-            **options,
+            **streams,
         )
 
     def run(self, args, cwd, **options):
@@ -135,12 +148,45 @@ class Case:
 CASES = {}
 
 
-def case(posix_only=False):
+def case(posix_only=False, private_dev=False, root=False):
     def register(function):
-        CASES[function.__name__] = (function, posix_only)
+        CASES[function.__name__] = (function, posix_only, private_dev, root)
         return function
 
     return register
+
+
+def as_nobody():
+    os.setgroups([])
+    os.setgid(NOBODY)
+    os.setuid(NOBODY)
+
+
+def users(t):
+    """How to run the program: as the harness's own user, and as nobody too
+    where the harness is root. The directory is opened up for nobody."""
+    if os.geteuid() != 0:
+        return [("as the user", None)]
+    t.dir.chmod(0o777)
+    return [("as root", None), ("as nobody", as_nobody)]
+
+
+def dev_listing():
+    return sorted((e.name, stat.S_IFMT(e.stat(follow_symlinks=False).st_mode),
+                   os.readlink(e.path) if e.is_symlink() else None)
+                  for e in os.scandir("/dev"))
+
+
+def make_private_dev():
+    """Mounts a tmpfs on /dev, in this process's own mount namespace, with the
+    few links and nodes the cases name."""
+    subprocess.run(["mount", "-t", "tmpfs", "palconv-dev", "/dev"], check=True)
+    for name, target in [("fd", "/proc/self/fd"), ("stdin", "/proc/self/fd/0"),
+                         ("stdout", "/proc/self/fd/1"), ("stderr", "/proc/self/fd/2")]:
+        os.symlink(target, f"/dev/{name}")
+    for name, minor in [("null", 3), ("zero", 5), ("full", 7)]:
+        os.mknod(f"/dev/{name}", stat.S_IFCHR | 0o666, os.makedev(1, minor))
+        os.chmod(f"/dev/{name}", 0o666)
 
 
 @case()
@@ -222,13 +268,38 @@ def replaces_symbolic_link_not_its_target(t):
 def new_output_has_default_permissions(t):
     t.write("in.bin", b"\x21\x03")
     for umask, mode in [(0o022, 0o644), (0o077, 0o600), (0o000, 0o666)]:
+        (t.dir / "out.pal").unlink(missing_ok=True)
         t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"],
                  preexec_fn=lambda u=umask: os.umask(u))
         check_equal(oct((t.dir / "out.pal").stat().st_mode & 0o777), oct(mode),
                     f"mode under umask {umask:03o}")
 
 
-@case()
+@case(posix_only=True)
+def replaced_output_keeps_its_permissions(t):
+    # Whatever the umask, and even where it is wider than a new file's.
+    t.write("in.bin", b"\x21\x03")
+    for mode, umask in [(0o600, 0o022), (0o640, 0o077), (0o604, 0o022), (0o666, 0o077), (0o400, 0o022)]:
+        t.write("out.pal", b"old")
+        (t.dir / "out.pal").chmod(mode)
+        t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"],
+                 preexec_fn=lambda u=umask: os.umask(u))
+        check_equal(oct((t.dir / "out.pal").stat().st_mode & 0o777), oct(mode), f"mode {mode:03o} kept")
+        check_equal(t.read("out.pal"), palette_of(b"\x21\x03"), f"palette over mode {mode:03o}")
+
+
+@case(posix_only=True, root=True)
+def replaced_output_keeps_its_owner(t):
+    # Root replacing a user's file leaves it the user's.
+    t.write("in.bin", b"\x21\x03")
+    t.write("out.pal", b"old")
+    os.chown(t.dir / "out.pal", 1234, 5678)
+    t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"])
+    status = (t.dir / "out.pal").stat()
+    check_equal((status.st_uid, status.st_gid), (1234, 5678), "owner and group")
+
+
+@case(private_dev=True)
 def writes_into_the_null_device(t):
     t.write("in.bin", b"\x21\x03")
     null = "NUL" if t.program.windows else "/dev/null"
@@ -237,7 +308,7 @@ def writes_into_the_null_device(t):
         check(stat.S_ISCHR(os.stat(null).st_mode), "/dev/null is no longer a device")
 
 
-@case(posix_only=True)
+@case(posix_only=True, private_dev=True)
 def writes_into_devices_and_fifos(t):
     # What cannot be replaced is written into, and stays what it was.
     data = random_bytes(1001, 5)
@@ -253,6 +324,129 @@ def writes_into_devices_and_fifos(t):
     check_equal((process.returncode, stdout, stderr), (0, b"", b""), "run into a FIFO")
     check_equal(received, palette_of(data), "palette read from a FIFO")
     check_equal(t.listing(), ["in.bin", "out.fifo"], "files after a run into a FIFO")
+
+
+@case(posix_only=True, private_dev=True)
+def writes_into_descriptors(t):
+    # A path that names one of the caller's descriptors gets the palette in
+    # that descriptor, as the caller set it up; /dev itself never changes.
+    data = random_bytes(301, 6)
+    palette = palette_of(data)
+    t.write("in.bin", data)
+    dev = dev_listing()
+    for user, become in users(t):
+        for output, stream, mode, old, expected in [
+            ("/dev/stdout", "stdout", "wb", b"old", palette),       # > out.pal
+            ("/dev/stdout", "stdout", "ab", b"old", b"old" + palette),  # >> out.pal
+            ("/dev/fd/1", "stdout", "ab", b"old", b"old" + palette),
+            ("/proc/self/fd/1", "stdout", "wb", b"old", palette),
+            ("/dev/stderr", "stderr", "ab", b"old", b"old" + palette),  # 2>> out.pal
+        ]:
+            what = f"{output} {mode} {user}"
+            t.write("out.pal", old)
+            with open(t.dir / "out.pal", mode) as target:
+                process = t.program.start(["in.bin", output], t.dir, preexec_fn=become, **{stream: target})
+                captured = process.communicate(timeout=TIMEOUT)
+            check_equal((process.returncode, captured), (0, (None, b"") if stream == "stdout" else (b"", None)),
+                        f"status and streams of {what}")
+            check_equal(t.read("out.pal"), expected, what)
+            check_equal(t.listing(), ["in.bin", "out.pal"], f"files after {what}")
+        reader, writer = socket.socketpair()
+        with reader, writer:
+            process = t.program.start(["in.bin", "/dev/stdout"], t.dir, preexec_fn=become, stdout=writer)
+            writer.close()
+            received = b"".join(iter(lambda: reader.recv(1 << 16), b""))
+            process.communicate(timeout=TIMEOUT)
+        check_equal((process.returncode, received), (0, palette), f"palette down a socket {user}")
+        # A descriptor that is closed, or open only for reading, cannot be
+        # written into; nothing is put in its place.
+        for output, setup, stdout in [
+            ("/dev/stdout", lambda: os.close(1), b""),
+            ("/dev/fd/9", None, t.program.failure('Cant open "/dev/fd/9"')),
+            ("/dev/stdin", None, t.program.failure('Cant open "/dev/stdin"')),
+        ]:
+            def prepare(setup=setup):
+                if setup:
+                    setup()
+                if become:
+                    become()
+            with open(t.dir / "in.bin", "rb") as stdin:
+                process = t.program.start(["in.bin", output], t.dir, preexec_fn=prepare, stdin=stdin)
+                captured = process.communicate(timeout=TIMEOUT)
+            check_equal((process.returncode, captured), (1, (stdout, b"")), f"{output} unusable {user}")
+            check_equal(t.read("in.bin"), data, f"input after {output} {user}")
+        check_equal(dev_listing(), dev, f"/dev after the runs {user}")
+
+
+@case(posix_only=True, private_dev=True)
+def directory_output_ends_at_once(t):
+    # The input never ends, so only a run that refuses before reading ends.
+    (t.dir / "dir").mkdir()
+    os.symlink("dir", t.dir / "link")
+    files = ["dir", "link"]
+    for output in ["dir", "link", "dir/", "dir/.", "link/..", "."]:
+        t.expect(["/dev/zero", output], 1, t.program.failure(f'Cant open "{output}"'), files,
+                 preexec_fn=limit_file_size(1 << 24, False))
+        check_equal(os.readlink(t.dir / "link"), "dir", f"link after {output}")
+        check_equal(list((t.dir / "dir").iterdir()), [], f"directory after {output}")
+
+
+@case(posix_only=True, private_dev=True)
+def same_node_is_refused(t):
+    # Any kind of file, however reached, before a byte is read or written.
+    data = random_bytes(100, 7)
+    t.write("data.bin", data)
+    os.mkfifo(t.dir / "f")
+    for input_name, output_name, stdout in [
+        ("f", "f", None),
+        ("/dev/zero", "/dev/zero", None),
+        ("/dev/null", "/dev/null", None),
+        ("data.bin", "/dev/stdout", "data.bin"),  # palconv data.bin /dev/stdout >> data.bin
+        ("/dev/stdin", "data.bin", None),         # palconv /dev/stdin data.bin < data.bin
+    ]:
+        message = t.program.failure(f'Can\'t use "{output_name}" as both input and output')
+        with open(t.dir / "data.bin", "rb") as stdin, open(t.dir / "data.bin", "ab") as append:
+            target = append if stdout else subprocess.PIPE
+            process = t.program.start([input_name, output_name], t.dir, stdin=stdin, stdout=target)
+            captured = process.communicate(timeout=TIMEOUT)
+        expected = (None if stdout else message, b"")
+        check_equal((process.returncode, captured), (1, expected), f"{input_name} {output_name}")
+        # Where standard output is data.bin, the message goes there, as asked.
+        check_equal(t.read("data.bin"), data + (message if stdout else b""),
+                    f"data.bin after {input_name} {output_name}")
+        t.write("data.bin", data)
+        check_equal(t.listing(), ["data.bin", "f"], f"files after {input_name} {output_name}")
+
+
+@case(posix_only=True)
+def read_error_sends_nothing(t):
+    # A reader must not take a few entries and padding for a whole palette.
+    (t.dir / "colours").mkdir()
+    os.mkfifo(t.dir / "out.fifo")
+    process = t.program.start(["colours", "out.fifo"], t.dir)
+    with open(t.dir / "out.fifo", "rb") as fifo:
+        received = fifo.read()
+    captured = process.communicate(timeout=TIMEOUT)
+    check_equal((process.returncode, captured), (1, (t.program.failure('Can\'t read "colours"'), b"")),
+                "run from a directory")
+    check_equal(received, b"", "bytes read from the FIFO")
+
+
+@case(posix_only=True, root=True, private_dev=True)
+def streams_stay_what_they_were(t):
+    # A block device, a socket and a FIFO at the output path are written into
+    # or refused, never replaced.
+    t.write("in.bin", b"\x21\x03")
+    os.mknod(t.dir / "block", stat.S_IFBLK | 0o600, os.makedev(240, 77))  # no such device
+    listener = socket.socket(socket.AF_UNIX)
+    listener.bind(str(t.dir / "socket"))
+    with listener:
+        for name, kind in [("block", stat.S_IFBLK), ("socket", stat.S_IFSOCK)]:
+            before = os.lstat(t.dir / name)
+            t.expect(["in.bin", name], 1, t.program.failure(f'Cant open "{name}"'), ["block", "in.bin", "socket"])
+            after = os.lstat(t.dir / name)
+            check_equal((stat.S_IFMT(after.st_mode), after.st_ino, after.st_rdev),
+                        (kind, before.st_ino, before.st_rdev), f"{name} after the run")
 
 
 @case()
@@ -309,17 +503,18 @@ def limit_file_size(limit, ignore_signal):
 
 @case(posix_only=True)
 def write_failure(t):
-    # Fails in the padding of a short palette and in the middle of a long one.
-    # Where the file-size signal is not ignored, it ends the run instead.
+    # Fails in the padding of a short palette and in the middle of a long one,
+    # whether or not the caller ignores the file-size signal.
     cant_write = t.program.failure('Can\'t write "out.pal"')
-    for data, limit, ignore_signal, status, stdout in [
-        (b"\x21\x03", 100, True, 1, cant_write),
-        (random_bytes(1 << 20, 1), 1 << 16, True, 1, cant_write),
-        (random_bytes(1 << 20, 1), 1 << 16, False, -signal.SIGXFSZ, b""),
+    for data, limit, ignore_signal in [
+        (b"\x21\x03", 100, True),
+        (random_bytes(1 << 20, 1), 1 << 16, True),
+        (b"\x21\x03", 100, False),
+        (random_bytes(1 << 20, 1), 1 << 16, False),
     ]:
         t.write("in.bin", data)
         t.write("out.pal", b"old")
-        t.expect(["in.bin", "out.pal"], status, stdout, ["in.bin", "out.pal"],
+        t.expect(["in.bin", "out.pal"], 1, cant_write, ["in.bin", "out.pal"],
                  preexec_fn=limit_file_size(limit, ignore_signal))
         check_equal(t.read("out.pal"), b"old", "output after write failure")
 
@@ -364,35 +559,119 @@ def fifo_input(t):
     check_equal(t.listing(), ["in.fifo", "out.pal"], "files after a FIFO run")
 
 
-def wait_for_temporary_file(t, old_files):
+def temporary_files(t):
+    return [name for name in t.listing() if TEMPORARY_NAME.fullmatch(name)]
+
+
+def wait_for_temporary_file(t):
     deadline = time.monotonic() + TIMEOUT
     while time.monotonic() < deadline:
-        if len(t.listing()) > len(old_files):
+        if temporary_files(t):
             return
         time.sleep(0.01)
     raise Failure("no temporary file appeared")
 
 
+def start_on_endless_fifo(t, wrapper=(), **options):
+    """Starts a run whose input never ends, once its temporary file is there.
+    Returns the process and the FIFO's writing end."""
+    for name in t.listing():
+        (t.dir / name).unlink()
+    os.mkfifo(t.dir / "in.fifo")
+    t.write("out.pal", b"old")
+    process = t.program.start(["in.fifo", "out.pal"], t.dir, wrapper, **options)
+    fifo = open(t.dir / "in.fifo", "wb")
+    fifo.write(random_bytes(100000, 4))
+    fifo.flush()
+    wait_for_temporary_file(t)
+    return process, fifo
+
+
+ENDING_SIGNALS = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGPIPE,
+                  signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGVTALRM, signal.SIGPROF,
+                  signal.SIGXCPU]
+
+
 @case(posix_only=True)
 def killed_while_reading(t):
-    # The input never ends; whatever stops the run, the old output survives,
-    # and a run that is asked to stop also leaves nothing behind.
-    for sig, leaves_temporary in [(signal.SIGTERM, False), (signal.SIGINT, False),
-                                  (signal.SIGHUP, False), (signal.SIGKILL, True)]:
-        for name in t.listing():
-            (t.dir / name).unlink()
-        os.mkfifo(t.dir / "in.fifo")
-        t.write("out.pal", b"old")
-        process = t.program.start(["in.fifo", "out.pal"], t.dir)
-        with open(t.dir / "in.fifo", "wb") as fifo:
-            fifo.write(random_bytes(100000, 4))
-            fifo.flush()
-            wait_for_temporary_file(t, ["in.fifo", "out.pal"])
+    # Whatever stops the run, the old output survives; every signal that ends
+    # it short of SIGKILL leaves nothing behind, and ends it as that signal.
+    for sig in ENDING_SIGNALS + [signal.SIGKILL]:
+        process, fifo = start_on_endless_fifo(t)
+        with fifo:
             process.send_signal(sig)
             process.communicate(timeout=TIMEOUT)
         check_equal(process.returncode, -sig, f"status after {sig.name}")
         check_equal(t.read("out.pal"), b"old", f"output after {sig.name}")
-        check_equal(len(t.listing()), 3 if leaves_temporary else 2, f"files after {sig.name}")
+        check_equal(len(temporary_files(t)), 1 if sig == signal.SIGKILL else 0, f"temporary files after {sig.name}")
+
+
+@case(posix_only=True)
+def ignored_signal_stays_ignored(t):
+    # As under nohup: the run goes on through the signal it was told to ignore.
+    process, fifo = start_on_endless_fifo(t, preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+    with fifo:
+        process.send_signal(signal.SIGHUP)
+        fifo.write(bytes(1000))
+        fifo.flush()
+        time.sleep(0.2)
+        check_equal(process.poll(), None, "run after an ignored SIGHUP")
+        fifo.write(b"\x21\x03")
+    captured = process.communicate(timeout=TIMEOUT)
+    check_equal((process.returncode, captured), (0, (b"", b"")), "run to its end")
+    check_equal(temporary_files(t), [], "temporary files")
+
+
+@case(posix_only=True)
+def interrupted_at_random_moments(t):
+    # A signal at any moment, even as the temporary file is being made, leaves
+    # nothing but the old output.
+    t.write("in.bin", random_bytes(1 << 20, 8))
+    t.write("out.pal", b"old")
+    generator = random.Random(9)
+    for batch in range(30):
+        processes = [t.program.start(["in.bin", "out.pal"], t.dir) for _ in range(10)]
+        for process in processes:
+            time.sleep(generator.uniform(0, 0.002))
+            process.send_signal(generator.choice([signal.SIGINT, signal.SIGTERM, signal.SIGHUP]))
+        for process in processes:
+            process.communicate(timeout=TIMEOUT)
+        listing = t.listing()
+        check_equal(listing, ["in.bin", "out.pal"], f"files after batch {batch}")
+        check(t.read("out.pal") in [b"old", palette_of(t.read("in.bin"))], "output is neither old nor whole")
+
+
+@case(posix_only=True, root=True)
+def process_1_ends_on_sigterm(t):
+    # As the first process of a PID namespace, where a signal re-raised by a
+    # handler does not end a process.
+    if t.program.prefixed:
+        raise Skipped("process 1 would be the command prefix, not the program")
+    process, fifo = start_on_endless_fifo(t, wrapper=["unshare", "--pid", "--fork", "--kill-child"])
+    with fifo:
+        deadline = time.monotonic() + TIMEOUT
+        children = Path(f"/proc/{process.pid}/task/{process.pid}/children")
+        while not children.read_text().split() and time.monotonic() < deadline:
+            time.sleep(0.01)
+        os.kill(int(children.read_text().split()[0]), signal.SIGTERM)
+        process.communicate(timeout=TIMEOUT)
+    check_equal(process.returncode, 128 + signal.SIGTERM, "status of process 1 after SIGTERM")
+    check_equal(t.read("out.pal"), b"old", "output")
+    check_equal(temporary_files(t), [], "temporary files")
+
+
+@case(posix_only=True)
+def names_made_in_advance_do_not_block(t):
+    # Temporary names of the form .palconv-PID-N.tmp for the next few hundred
+    # processes, as anyone who may write the directory could make.
+    t.write("in.bin", b"\x21\x03")
+    last = int(Path("/proc/sys/kernel/ns_last_pid").read_text())
+    for pid in range(last + 1, last + 300):
+        for n in range(100):
+            (t.dir / f".palconv-{pid}-{n}.tmp").touch()
+    files = t.listing()
+    t.expect(["in.bin", "out.pal"], 0, b"", files + ["out.pal"])
+    check_equal(t.read("out.pal"), palette_of(b"\x21\x03"), "palette")
 
 
 @case()
@@ -415,15 +694,27 @@ def main():
     parser.add_argument("--emulator", default="", help="command that runs the program, ';'-separated")
     parser.add_argument("--windows", action="store_true", help="the program is a Windows program")
     parser.add_argument("--version", default="", help="the version the usage text names")
+    parser.add_argument("--in-private-dev", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("program", nargs="?")
     args = parser.parse_args()
     if args.list:
         print(";".join(CASES), end="")
         return 0
-    function, posix_only = CASES[args.case]
+    function, posix_only, private_dev, root = CASES[args.case]
     if posix_only and args.windows:
         print(f"SKIPPED {args.case}: needs POSIX (FIFOs, signals, links, file modes or limits)")
         return SKIPPED
+    if root and os.geteuid() != 0:
+        print(f"SKIPPED {args.case}: needs root")
+        return SKIPPED
+    if private_dev and not args.windows and os.geteuid() == 0 and not args.in_private_dev:
+        namespace = ["unshare", "--mount", "--propagation", "private"]
+        if subprocess.run(namespace + ["true"], capture_output=True).returncode != 0:
+            print(f"SKIPPED {args.case}: cannot make a private mount namespace for /dev")
+            return SKIPPED
+        os.execvp(namespace[0], namespace + [sys.executable, __file__, *sys.argv[1:], "--in-private-dev"])
+    if args.in_private_dev:
+        make_private_dev()
     emulator = [part for part in args.emulator.split(";") if part]
     program = Program(os.path.abspath(args.program), emulator, args.windows, args.version)
     with tempfile.TemporaryDirectory(prefix=f"palconv-{args.case}-") as directory:
@@ -432,6 +723,9 @@ def main():
         except Failure as failure:
             print(f"FAILED {args.case}: {failure}")
             return 1
+        except Skipped as reason:
+            print(f"SKIPPED {args.case}: {reason}")
+            return SKIPPED
     print(f"passed {args.case}")
     return 0
 

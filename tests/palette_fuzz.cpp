@@ -129,13 +129,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostream out(&sink);
     convert_colour_words(in, out);
 
-    // After a read error the caller throws the output away, so only the
-    // error itself must show; otherwise the output is the model's, as far as
-    // there was room for it.
-    if (input_fails && !output_fills) {
-        require(in.bad() && !out.bad());
-    } else if (input_fails) {
-        require(in.bad() || out.bad());
+    // After a read error the output holds no more than the entries of the
+    // words read before it, and never padding; otherwise it is the model's,
+    // as far as there was room for it.
+    if (input_fails) {
+        const bytes before_failure = expected.substr(0, fail_at / WORD_SIZE * ENTRY_SIZE);
+        const bytes& accepted = sink.accepted();
+        require(output_fills ? in.bad() || out.bad() : in.bad() && !out.bad());
+        require(accepted.size() <= before_failure.size() &&
+                before_failure.compare(0, accepted.size(), accepted) == 0);
     } else {
         require(!in.bad());
         require(out.bad() == (expected.size() > room));

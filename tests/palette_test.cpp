@@ -262,6 +262,8 @@ TEST(ConvertColourWords, ReadErrorIsNotTheEndOfInput)
         std::ostringstream out;
         convert_colour_words(in, out);
         EXPECT_TRUE(in.bad()) << good_bytes;
+        // No padding: at most the entries of the words read before the error.
+        EXPECT_LE(out.str().size(), good_bytes / WORD_SIZE * ENTRY_SIZE) << good_bytes;
     }
 }
 

@@ -41,7 +41,10 @@ struct file_identity {
     std::uint64_t index = 0;
 };
 
-bool same_file(const file_identity& first, const file_identity& second);
+inline bool same_file(const file_identity& first, const file_identity& second)
+{
+    return first.known && second.known && first.volume == second.volume && first.index == second.index;
+}
 
 enum class node_kind {
     nothing,    // nothing there, or a dangling link: a file is created

@@ -231,11 +231,6 @@ void forget_temporary()
 
 } // namespace
 
-bool same_file(const file_identity& first, const file_identity& second)
-{
-    return first.known && second.known && first.volume == second.volume && first.index == second.index;
-}
-
 output_node look_up_output(const fs::path& path)
 {
     const int descriptor = descriptor_named(path);

@@ -77,12 +77,21 @@ def check_equal(actual, expected, what):
 class Program:
     """The program under test and how to start it."""
 
-    def __init__(self, path, emulator, windows, version):
+    def __init__(self, path, emulator, windows, version, helpers):
         prefix = shlex.split(os.environ.get("PALCONV_PREFIX", ""))
         self.prefixed = bool(prefix)
+        self.path = path
+        self.emulator = emulator
         self.command = prefix + emulator + [path]
         self.windows = windows
         self.version = version
+        self.helpers = Path(helpers) if helpers else None
+
+    def helper(self, name, *args, **options):
+        """Starts one of the build's Windows helper programs."""
+        command = self.emulator + [str(self.helpers / f"{name}.exe"), *args]
+        return subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, **options)
 
     def text(self, *lines):
         """Lines as the program prints them on its platform."""
@@ -148,9 +157,9 @@ class Case:
 CASES = {}
 
 
-def case(posix_only=False, private_dev=False, root=False):
+def case(posix_only=False, private_dev=False, root=False, windows_only=False):
     def register(function):
-        CASES[function.__name__] = (function, posix_only, private_dev, root)
+        CASES[function.__name__] = (function, posix_only, private_dev, root, windows_only)
         return function
 
     return register
@@ -687,6 +696,106 @@ def concurrent_runs_leave_one_whole_palette(t):
     check_equal(len(t.listing()), len(inputs) + 1, "files after concurrent runs")
 
 
+def windows_path(path):
+    """A path of this machine as wine's Windows programs spell it."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+@case(windows_only=True)
+def names_with_lone_surrogates(t):
+    # NTFS names may hold a UTF-16 surrogate without its other half, and any
+    # CreateProcessW caller can pass one; it is echoed as U+FFFD.
+    def hex_of(text):
+        return "".join(f"{ord(c):04X}" for c in text)
+    program = f'"{windows_path(t.program.path)}"'
+    for args, message in [
+        (["no\uD800such.bin", "out.pal"], 'Can\'t open "no\uFFFDsuch.bin"'),
+        (["in.bin", "no dir\\x\uDC00.pal"], 'Cant open "no dir\\x\uFFFD.pal"'),
+        (["in.bin", "no dir\\\uD83C\uDFA8\uD83C.pal"], 'Cant open "no dir\\\U0001F3A8\uFFFD.pal"'),
+    ]:
+        t.write("in.bin", b"\x21\x03")
+        command_line = " ".join([program] + [f'"{a}"' for a in args])
+        launcher = t.program.helper("launch", hex_of(command_line), cwd=t.dir)
+        stdout, stderr = launcher.communicate(timeout=TIMEOUT)
+        check_equal((launcher.returncode, stdout, stderr), (1, t.program.failure(message), b""), f"run with {args}")
+
+
+@case(windows_only=True)
+def same_file_through_another_drive_letter(t):
+    # Y: is made to lead to this directory, as subst or a mapped drive would.
+    prefix = next(part.split("=", 1)[1] for part in t.program.emulator if part.startswith("WINEPREFIX="))
+    drive = Path(prefix) / "dosdevices" / "y:"
+    data = random_bytes(100, 11)
+    t.write("data.bin", data)
+    drive.unlink(missing_ok=True)
+    drive.symlink_to(t.dir)
+    try:
+        for input_name, output_name in [("data.bin", "Y:\\data.bin"), ("Y:\\data.bin", "data.bin"),
+                                        ("y:/DATA.bin", "data.BIN")]:
+            message = f'Can\'t use "{output_name}" as both input and output'
+            t.expect([input_name, output_name], 1, t.program.failure(message), ["data.bin"])
+            check_equal(t.read("data.bin"), data, f"file after {input_name} {output_name}")
+    finally:
+        drive.unlink()
+
+
+@case(windows_only=True)
+def writes_into_a_one_instance_pipe(t):
+    # Looking at the pipe before writing would take its only connection.
+    data = random_bytes(3001, 12)
+    t.write("in.bin", data)
+    name = f"palconv-{os.getpid()}"
+    server = t.program.helper("pipe_server", name, "received.bin", cwd=t.dir)
+    check_equal(server.stdout.readline().strip(), b"ready", "pipe server")
+    t.expect(["in.bin", f"\\\\.\\pipe\\{name}"], 0, b"", ["in.bin", "received.bin"])
+    server.communicate(timeout=TIMEOUT)
+    check_equal(server.returncode, 0, "pipe server status")
+    check_equal(t.read("received.bin"), palette_of(data), "palette through the pipe")
+
+
+def attributes(t, name):
+    """The DOS attribute letters that attrib shows for `name`."""
+    result = subprocess.run(t.program.emulator + ["cmd", "/c", "attrib", name], cwd=t.dir,
+                            capture_output=True, timeout=TIMEOUT)
+    return "".join(sorted(set(result.stdout.decode(errors="replace").split(windows_path(t.dir))[0]) & set("HRS")))
+
+
+@case(windows_only=True)
+def replaced_output_keeps_hidden_and_system(t):
+    t.write("in.bin", b"\x21\x03")
+    for flags, shown in [(["+h"], "H"), (["+s"], "S"), (["+h", "+s"], "HS")]:
+        (t.dir / "out.pal").unlink(missing_ok=True)
+        t.write("out.pal", b"old")
+        for flag in flags:  # one at a time: wine's attrib keeps only the last of several
+            subprocess.run(t.program.emulator + ["cmd", "/c", "attrib", flag, "out.pal"], cwd=t.dir,
+                           capture_output=True, timeout=TIMEOUT, check=True)
+        check_equal(attributes(t, "out.pal"), shown, f"attributes set with {flags}")
+        t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"])
+        check_equal(t.read("out.pal"), palette_of(b"\x21\x03"), f"palette over {shown}")
+        check_equal(attributes(t, "out.pal"), shown, f"attributes after replacing {shown}")
+
+
+@case(windows_only=True)
+def ended_from_outside_leaves_nothing(t):
+    # The temporary file is marked for deletion from the start, so the system
+    # removes it when the process is ended in the middle of a conversion.
+    t.write("in.bin", random_bytes(1 << 26, 13))
+    t.write("out.pal", b"old")
+    for attempt in range(5):
+        process = t.program.start(["in.bin", "out.pal"], t.dir)
+        while process.poll() is None and not temporary_files(t):
+            time.sleep(0.001)
+        time.sleep(0.05)  # into the conversion, which takes several times this
+        process.kill()
+        process.communicate(timeout=TIMEOUT)
+        check_equal(process.returncode, -signal.SIGKILL, f"status of the ended run ({attempt})")
+        deadline = time.monotonic() + 10
+        while temporary_files(t) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        check_equal(temporary_files(t), [], f"temporary files after the run was ended ({attempt})")
+        check_equal(t.read("out.pal"), b"old", f"output after the run was ended ({attempt})")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--list", action="store_true", help="print the case names")
@@ -694,15 +803,19 @@ def main():
     parser.add_argument("--emulator", default="", help="command that runs the program, ';'-separated")
     parser.add_argument("--windows", action="store_true", help="the program is a Windows program")
     parser.add_argument("--version", default="", help="the version the usage text names")
+    parser.add_argument("--helpers", help="where the Windows helper programs are")
     parser.add_argument("--in-private-dev", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("program", nargs="?")
     args = parser.parse_args()
     if args.list:
         print(";".join(CASES), end="")
         return 0
-    function, posix_only, private_dev, root = CASES[args.case]
+    function, posix_only, private_dev, root, windows_only = CASES[args.case]
     if posix_only and args.windows:
         print(f"SKIPPED {args.case}: needs POSIX (FIFOs, signals, links, file modes or limits)")
+        return SKIPPED
+    if windows_only and not args.windows:
+        print(f"SKIPPED {args.case}: for the Windows program")
         return SKIPPED
     if root and os.geteuid() != 0:
         print(f"SKIPPED {args.case}: needs root")
@@ -716,7 +829,7 @@ def main():
     if args.in_private_dev:
         make_private_dev()
     emulator = [part for part in args.emulator.split(";") if part]
-    program = Program(os.path.abspath(args.program), emulator, args.windows, args.version)
+    program = Program(os.path.abspath(args.program), emulator, args.windows, args.version, args.helpers)
     with tempfile.TemporaryDirectory(prefix=f"palconv-{args.case}-") as directory:
         try:
             function(Case(program, directory))

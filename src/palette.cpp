@@ -112,9 +112,10 @@ void convert_block(const std::uint8_t* words, std::size_t word_count, std::uint8
 }
 
 // One block of input, and room for its entries with the slack the last
-// four-byte store needs.
+// four-byte store needs; a short palette's padding fits in it too.
 using word_block = std::array<std::uint8_t, BLOCK_WORDS * WORD_SIZE>;
 using entry_block = std::array<std::uint8_t, BLOCK_WORDS * ENTRY_SIZE + STORED_ENTRY_SIZE - ENTRY_SIZE>;
+static_assert(BLOCK_WORDS * ENTRY_SIZE >= PALETTE_ENTRY_COUNT * PAD_ENTRY_SIZE, "padding fits in a block");
 
 // Returns the number of bytes read: a whole block unless the input ended or
 // failed.
@@ -127,12 +128,6 @@ std::size_t read_block(std::istream& input, word_block& words)
 void write_bytes(std::ostream& output, const std::uint8_t* bytes, std::size_t count)
 {
     output.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
-}
-
-void write_padding(std::ostream& output, std::size_t missing_entries)
-{
-    static constexpr std::array<std::uint8_t, PALETTE_ENTRY_COUNT * PAD_ENTRY_SIZE> zeros{};
-    write_bytes(output, zeros.data(), missing_entries * PAD_ENTRY_SIZE);
 }
 
 } // namespace
@@ -152,12 +147,17 @@ void convert_colour_words(std::istream& input, std::ostream& output)
         }
         const std::size_t word_count = byte_count / WORD_SIZE;
         convert_block(words.data(), word_count, entries.data());
-        write_bytes(output, entries.data(), word_count * ENTRY_SIZE);
+        std::size_t entry_bytes = word_count * ENTRY_SIZE;
         entry_count += word_count;
-    }
-    // Padding after a read error would pass a truncated palette off as a
-    // whole one to whoever is reading the output as it is written.
-    if (!input.bad() && entry_count < PALETTE_ENTRY_COUNT) {
-        write_padding(output, PALETTE_ENTRY_COUNT - static_cast<std::size_t>(entry_count));
+        // The padding goes out with the last entries, so that a short palette
+        // is one write. None follows a read error: it would pass a truncated
+        // palette off as a whole one to whoever reads the output as it comes.
+        if (!input && !input.bad() && entry_count < PALETTE_ENTRY_COUNT) {
+            const std::size_t missing = PALETTE_ENTRY_COUNT - static_cast<std::size_t>(entry_count);
+            std::memset(entries.data() + entry_bytes, 0, missing * PAD_ENTRY_SIZE);
+            entry_bytes += missing * PAD_ENTRY_SIZE;
+            entry_count = PALETTE_ENTRY_COUNT;
+        }
+        write_bytes(output, entries.data(), entry_bytes);
     }
 }

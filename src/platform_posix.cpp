@@ -138,16 +138,13 @@ output_node look_up_descriptor(int descriptor)
     return node;
 }
 
-output_node look_up_path(const fs::path& path)
+// What a path that names no descriptor leads to. `own` is what lstat said
+// of the path itself, if `exists`.
+output_node look_up_path(const fs::path& path, bool exists, const struct stat& own)
 {
     output_node node;
-    const fs::path name = path.filename();
-    if (name.empty() || name == "." || name == "..") {
-        node.kind = node_kind::unusable;
-        return node;
-    }
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) {
+    struct stat status = own;
+    if (!exists || (S_ISLNK(own.st_mode) && stat(path.c_str(), &status) != 0)) {
         return node; // nothing there, a dangling link, or a path the creation will refuse
     }
     node.identity = identity_from(status);
@@ -159,8 +156,7 @@ output_node look_up_path(const fs::path& path)
         node.kind = node_kind::regular;
         // A link is replaced by a new file; only a file itself has anything
         // for that file to keep.
-        struct stat own {};
-        if (lstat(path.c_str(), &own) == 0 && S_ISREG(own.st_mode)) {
+        if (S_ISREG(own.st_mode)) {
             node.inherited = {true, own.st_mode & PERMISSION_BITS, own.st_uid, own.st_gid};
         }
     }
@@ -233,8 +229,23 @@ void forget_temporary()
 
 output_node look_up_output(const fs::path& path)
 {
-    const int descriptor = descriptor_named(path);
-    return descriptor >= 0 ? look_up_descriptor(descriptor) : look_up_path(path);
+    const fs::path name = path.filename();
+    if (name.empty() || name == "." || name == "..") {
+        output_node unusable;
+        unusable.kind = node_kind::unusable;
+        return unusable;
+    }
+    struct stat own {};
+    const bool exists = lstat(path.c_str(), &own) == 0;
+    // A descriptor is named through a link, or by an entry of the table
+    // that is missing because the descriptor is closed.
+    if (!exists || S_ISLNK(own.st_mode)) {
+        const int descriptor = descriptor_named(path);
+        if (descriptor >= 0) {
+            return look_up_descriptor(descriptor);
+        }
+    }
+    return look_up_path(path, exists, own);
 }
 
 file_identity identity_of(const fs::path& path)
@@ -365,13 +376,18 @@ void prepare_signals()
     struct sigaction action {};
     action.sa_handler = remove_and_end;
     action.sa_mask = ending_signal_set();
-    for (const int signal_number : ending_signals) {
-        struct sigaction previous {};
-        // A signal the caller chose to ignore (nohup) stays ignored.
-        if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
-            sigaction(signal_number, &action, nullptr);
+    // Held back meanwhile, so that a signal the caller ignores is never
+    // handled in the moment before its setting is put back.
+    with_signals_blocked([&] {
+        for (const int signal_number : ending_signals) {
+            struct sigaction previous {};
+            // A signal the caller chose to ignore (nohup) stays ignored.
+            if (sigaction(signal_number, &action, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+                sigaction(signal_number, &previous, nullptr);
+            }
         }
-    }
+        return true;
+    });
 }
 
 std::string display_name(const fs::path& path)

@@ -79,7 +79,7 @@ class Program:
 
     def __init__(self, path, emulator, windows, version, helpers):
         prefix = shlex.split(os.environ.get("PALCONV_PREFIX", ""))
-        self.prefixed = bool(prefix)
+        self.prefixed = bool(prefix or emulator)
         self.path = path
         self.emulator = emulator
         self.command = prefix + emulator + [path]
@@ -193,7 +193,7 @@ def make_private_dev():
     for name, target in [("fd", "/proc/self/fd"), ("stdin", "/proc/self/fd/0"),
                          ("stdout", "/proc/self/fd/1"), ("stderr", "/proc/self/fd/2")]:
         os.symlink(target, f"/dev/{name}")
-    for name, minor in [("null", 3), ("zero", 5), ("full", 7)]:
+    for name, minor in [("null", 3), ("zero", 5), ("full", 7), ("urandom", 9)]:
         os.mknod(f"/dev/{name}", stat.S_IFCHR | 0o666, os.makedev(1, minor))
         os.chmod(f"/dev/{name}", 0o666)
 
@@ -655,7 +655,7 @@ def process_1_ends_on_sigterm(t):
     # As the first process of a PID namespace, where a signal re-raised by a
     # handler does not end a process.
     if t.program.prefixed:
-        raise Skipped("process 1 would be the command prefix, not the program")
+        raise Skipped("process 1 would be the command prefix or emulator, not the program")
     process, fifo = start_on_endless_fifo(t, wrapper=["unshare", "--pid", "--fork", "--kill-child"])
     with fifo:
         deadline = time.monotonic() + TIMEOUT

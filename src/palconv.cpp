@@ -83,7 +83,7 @@ void print_usage_text()
     std::printf("%s", "  Usage:\n"
                       "    .exe input.bin output.pal\n"
                       "\n"
-                      "  palconv " PALCONV_VERSION ": colour words to a 256-entry RGB palette\n"
+                      "  palconv " PALCONV_VERSION ": colour words to an RGB palette\n"
                       "  last update 25.08.10\n");
 }
 

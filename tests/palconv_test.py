@@ -103,7 +103,7 @@ class Program:
             "  Usage:",
             "    .exe input.bin output.pal",
             "",
-            f"  palconv {self.version}: colour words to a 256-entry RGB palette",
+            f"  palconv {self.version}: colour words to an RGB palette",
             "  last update 25.08.10",
         )
 

@@ -1,0 +1,26 @@
+# The Debian package on Linux and a zip on Windows, made by CPack.
+set(CPACK_PACKAGE_NAME palconv)
+set(CPACK_PACKAGE_VENDOR "the palconv authors")
+set(CPACK_PACKAGE_CONTACT "the palconv authors <palconv@users.noreply.github.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert 16-bit colour words into an RGB palette file")
+set(CPACK_PACKAGE_DESCRIPTION "palconv reads a headerless file of 16-bit colour words, as found in old
+binary files, and writes a palette of 8-bit RGB triples that image and tile
+editors load: one entry per word, padded to 256 entries.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win32)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
+include(CPack)

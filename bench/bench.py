@@ -6,13 +6,18 @@ runs, alternating so that the machine's drift hits both sides alike:
   - palconv and the I/O floor (block reads, writes of as many bytes from a
     ready buffer, no computation) on a large random input;
   - the straightforward per-word conversion on the same input;
-  - palconv and cp on a 128-byte input, where start-up is all there is;
-then counts instructions per colour word with callgrind, and has the kernel
-report peak memory for a large and a small input. Prints a Markdown table.
+  - palconv and a minimal static C converter making the same system calls
+    on a 128-byte input, where start-up is all there is;
+then counts instructions per colour word with callgrind, for palconv and for
+a palconv with only the portable loop, and has the kernel report peak
+memory for a large and a small input. Prints the README's table in
+Markdown, with the machine and the date.
 """
 
 import argparse
+import datetime
 import os
+import platform
 import re
 import shutil
 import statistics
@@ -73,7 +78,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--mib", type=int, default=256, help="size of the large input in MiB")
     parser.add_argument("--pairs", type=int, default=9, help="alternating pairs on the large input")
-    parser.add_argument("--small-runs", type=int, default=300, help="alternating runs on 128 bytes")
+    parser.add_argument("--small-runs", type=int, default=300, help="alternating pairs on 128 bytes")
     args = parser.parse_args()
 
     subprocess.run(["cmake", "--workflow", "--preset", "release"], cwd=ROOT, check=True,
@@ -81,7 +86,8 @@ def main():
     palconv = str(BUILD / "palconv")
     floor = str(BUILD / "bench" / "io_floor")
     per_word = str(BUILD / "bench" / "per_word")
-    cp = shutil.which("cp")
+    minimal = str(BUILD / "bench" / "minimal")
+    portable = str(BUILD / "bench" / "palconv_portable")
 
     with scratch_directory() as directory:
         d = Path(directory)
@@ -96,27 +102,55 @@ def main():
         palconv_time, floor_time = alternate([[palconv, large, out], [floor, large, out]], args.pairs)
         per_word_time, = alternate([[per_word, large, out]], 3)
         small = str(d / "128B.bin")
-        small_palconv, small_cp = alternate([[palconv, small, out], [cp, small, out]], args.small_runs)
+        small_palconv, small_minimal = alternate([[palconv, small, out], [minimal, small, out]],
+                                                 args.small_runs)
         memory_large = peak_memory(palconv, large, out)
         memory_small = peak_memory(palconv, str(d / "1KiB.bin"), out)
-        if shutil.which("valgrind"):
-            words = (4 * MIB - 1024) / 2
-            per_word_instructions = (instructions(palconv, str(d / "4MiB.bin"), out)
-                                     - instructions(palconv, str(d / "1KiB.bin"), out)) / words
-        else:
-            per_word_instructions = float("nan")
+        words = (4 * MIB - 1024) / 2
+
+        def per_word_instructions(program):
+            if not shutil.which("valgrind"):
+                return float("nan")
+            return (instructions(program, str(d / "4MiB.bin"), out)
+                    - instructions(program, str(d / "1KiB.bin"), out)) / words
+
+        instructions_palconv = per_word_instructions(palconv)
+        instructions_portable = per_word_instructions(portable)
 
     rate = args.mib / palconv_time
-    print(f"| measure ({args.mib} MiB random input on tmpfs unless said) | figure |")
+    print(f"`python3 bench/bench.py` on {machine()}, {datetime.date.today().isoformat()}, inputs on tmpfs:")
+    print()
+    print(f"| measure ({args.mib} MiB random input unless said) | figure |")
     print("|---|---|")
     print(f"| palconv | {palconv_time * 1000:.0f} ms, {rate:.0f} MiB/s |")
-    print(f"| I/O floor | {floor_time * 1000:.0f} ms, {args.mib / floor_time:.0f} MiB/s |")
+    print(f"| I/O floor: block reads, writes of as many bytes, no computation | "
+          f"{floor_time * 1000:.0f} ms, {args.mib / floor_time:.0f} MiB/s |")
     print(f"| palconv / I/O floor (median of {args.pairs} alternating pairs) | {palconv_time / floor_time:.2f} |")
-    print(f"| per-word conversion / palconv | {per_word_time / palconv_time:.1f} |")
-    print(f"| instructions per colour word (callgrind, 4 MiB less 1 KiB) | {per_word_instructions:.2f} |")
-    print(f"| 128-byte input: palconv / cp (median of {args.small_runs}) | "
-          f"{small_palconv * 1000:.2f} ms / {small_cp * 1000:.2f} ms |")
+    print(f"| per-word conversion (2-byte reads, 1-byte writes) / palconv | {per_word_time / palconv_time:.1f} |")
+    print(f"| instructions per colour word (callgrind, 4 MiB less 1 KiB) | "
+          f"{instructions_palconv:.2f} (portable loop: {instructions_portable:.2f}) |")
+    print(f"| 128-byte input: palconv / minimal static C converter (median of {args.small_runs} alternating pairs) | "
+          f"{small_palconv * 1000:.3f} ms / {small_minimal * 1000:.3f} ms = {small_palconv / small_minimal:.2f} |")
     print(f"| peak memory, {args.mib} MiB input / 1 KiB input | {memory_large} KiB / {memory_small} KiB |")
+
+
+def machine():
+    """The processor's model name, its core count and the system."""
+    model = platform.processor() or platform.machine()
+    try:
+        for line in Path("/proc/cpuinfo").read_text().splitlines():
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    except OSError:
+        pass
+    system = platform.system()
+    try:
+        release = dict(line.split("=", 1) for line in Path("/etc/os-release").read_text().splitlines() if "=" in line)
+        system = release.get("PRETTY_NAME", system).strip('"')
+    except OSError:
+        pass
+    return f"{model}, {os.cpu_count()} cores, {system}"
 
 
 if __name__ == "__main__":

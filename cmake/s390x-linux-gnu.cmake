@@ -1,14 +1,3 @@
-# Cross-compiles for s390x Linux with Debian's cross toolchain; the tests run
-# under qemu-user, with the target's libraries from Debian's multiarch tree.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR s390x)
-
-set(CMAKE_C_COMPILER s390x-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER s390x-linux-gnu-g++)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x -L /usr/s390x-linux-gnu)
-
-set(CMAKE_FIND_ROOT_PATH /usr/s390x-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# 64-bit IBM Z (big-endian) Linux: see linux-cross.cmake.
+set(PALCONV_PROCESSOR s390x)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -3,7 +3,7 @@
 #include "file_buffer.hpp"
 #include "palette.hpp"
 
-#include <array>
+#include <cerrno>
 #include <istream>
 #include <ostream>
 #include <string>

@@ -53,7 +53,7 @@ enum class node_kind {
     stream,     // a device, FIFO or socket, through any links: written into
     descriptor, // one of the caller's open descriptors: written into
     unusable,   // a descriptor that is not open for writing, or a path
-                // that ends in "." or ".."
+                // that ends in "/", "." or ".."
 };
 
 // What the palette replacing a regular file takes over from it.

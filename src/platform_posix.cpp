@@ -33,6 +33,14 @@ bool is_stream(mode_t mode)
     return S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
 }
 
+// A path that ends in "/", "." or ".." names a directory, if anything: never
+// a file to replace or a descriptor.
+bool names_no_file(const fs::path& path)
+{
+    const fs::path name = path.filename();
+    return name.empty() || name == "." || name == "..";
+}
+
 bool all_digits(const std::string& text)
 {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
@@ -73,10 +81,10 @@ int descriptor_named(const fs::path& path)
 {
     fs::path current = path;
     for (int hop = 0; hop < MAX_LINKS; ++hop) {
-        const fs::path name = current.filename();
-        if (name.empty() || name == "." || name == "..") {
+        if (names_no_file(current)) {
             return -1;
         }
+        const fs::path name = current.filename();
         const fs::path parent = current.has_parent_path() ? current.parent_path() : fs::path(".");
         if (is_own_descriptor_table(parent)) {
             return descriptor_number(name.native());
@@ -229,8 +237,7 @@ void forget_temporary()
 
 output_node look_up_output(const fs::path& path)
 {
-    const fs::path name = path.filename();
-    if (name.empty() || name == "." || name == "..") {
+    if (names_no_file(path)) {
         output_node unusable;
         unusable.kind = node_kind::unusable;
         return unusable;

@@ -4,7 +4,7 @@
 #ifndef PALCONV_FILE_BUFFER_HPP
 #define PALCONV_FILE_BUFFER_HPP
 
-#include "platform.hpp"
+#include "files.hpp"
 
 #include <streambuf>
 

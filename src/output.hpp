@@ -1,37 +1,33 @@
-// The output path: what it names, and how the palette gets there.
+// The output path: the palette goes where the output target says, and only
+// a whole palette ever takes the place of a file.
 //
-// A regular file, a link to one, a dangling link or nothing is replaced in
-// one step by a complete new file. A device, FIFO or socket is written into
-// and stays what it was, and so is one of the caller's own descriptors named
-// by a path such as /dev/stdout. A directory is never touched.
+// A regular file, a link or nothing is replaced in one step by a complete
+// new file. A device, FIFO or socket is written into and stays what it was,
+// and so is one of the caller's own descriptors named by a path such as
+// /dev/stdout. Anything else is refused.
 #ifndef PALCONV_OUTPUT_HPP
 #define PALCONV_OUTPUT_HPP
 
-#include "platform.hpp"
+#include "output_target.hpp"
 
-#include <filesystem>
+#include <functional>
 #include <iosfwd>
+#include <string_view>
 
-enum class outcome {
-    converted,
-    cannot_open_input,
-    cannot_read_input,
-    same_file,
-    cannot_open_output,
-    cannot_write_output,
+// Writes the output into the stream it is given. Returns false if its input
+// failed, whatever it wrote by then; the output then counts for nothing.
+using producer = std::function<bool(std::ostream&)>;
+
+enum class output_status {
+    written,
+    cannot_open,     // the target could not be opened, made or put in place
+    cannot_write,    // writing it, making it durable or closing it failed
+    producer_failed, // a file that would have been replaced is left as it was
 };
 
-// Converts `input` into the output that `node` (from platform::look_up_output)
-// describes, closing whatever
-// it opens (but not node.descriptor). Returns converted, cannot_read_input,
-// cannot_open_output or cannot_write_output. After a read error nothing
-// more is written, and a file that would have been replaced is left as it
-// was.
-outcome put_palette(std::istream& input, const platform::output_node& node,
-                    const std::filesystem::path& path);
-
-// Closes what platform::look_up_output opened. A duplicate's close reports
-// nothing, as the caller's descriptor stays open; the sync is what counts.
-void release_output(const platform::output_node& node);
+// Runs `produce` into `target`. The program's own files beside the output
+// have names that start with `temporary_prefix`.
+output_status put_output(platform::output_target& target, const producer& produce,
+                         std::string_view temporary_prefix);
 
 #endif

@@ -152,11 +152,11 @@ void convert_colour_words(std::istream& input, std::ostream& output)
         // The padding goes out with the last entries, so that a short palette
         // is one write. None follows a read error: it would pass a truncated
         // palette off as a whole one to whoever reads the output as it comes.
-        if (!input && !input.bad() && entry_count < PALETTE_ENTRY_COUNT) {
-            const std::size_t missing = PALETTE_ENTRY_COUNT - static_cast<std::size_t>(entry_count);
+        if (!input && !input.bad()) {
+            const std::size_t missing = padding_entries(entry_count);
             std::memset(entries.data() + entry_bytes, 0, missing * PAD_ENTRY_SIZE);
             entry_bytes += missing * PAD_ENTRY_SIZE;
-            entry_count = PALETTE_ENTRY_COUNT;
+            entry_count += missing;
         }
         write_bytes(output, entries.data(), entry_bytes);
     }

@@ -39,6 +39,15 @@ constexpr palette_entry decode_colour_word(std::uint16_t word)
     return {level_table[word & 0xFU], level_table[(word >> 4) & 0xFU], level_table[(word >> 8) & 0xFU]};
 }
 
+// How many padding entries follow `entries_so_far` entries at the end of the
+// input: enough to make PALETTE_ENTRY_COUNT, or none.
+constexpr std::size_t padding_entries(std::uint64_t entries_so_far)
+{
+    return entries_so_far < PALETTE_ENTRY_COUNT
+               ? PALETTE_ENTRY_COUNT - static_cast<std::size_t>(entries_so_far)
+               : 0;
+}
+
 // Writes one entry per colour word of `input` to `output`, then padding up to
 // PALETTE_ENTRY_COUNT entries. A lone last byte is a word whose high byte is
 // zero. Stops early when either stream fails, and writes no padding after a

@@ -416,13 +416,14 @@ def same_node_is_refused(t):
         message = t.program.failure(f'Can\'t use "{output_name}" as both input and output')
         with open(t.dir / "data.bin", "rb") as stdin, open(t.dir / "data.bin", "ab") as append:
             target = append if stdout else subprocess.PIPE
-            process = t.program.start([input_name, output_name], t.dir, stdin=stdin, stdout=target)
+            process = t.program.start([input_name, output_name], t.dir, stdin=stdin, stdout=target,
+                                      stderr=subprocess.PIPE)
             captured = process.communicate(timeout=TIMEOUT)
-        expected = (None if stdout else message, b"")
+        # Where the output is standard output, the message goes to standard
+        # error, so that nothing but palette bytes reaches the output.
+        expected = (None, message) if stdout else (message, b"")
         check_equal((process.returncode, captured), (1, expected), f"{input_name} {output_name}")
-        # Where standard output is data.bin, the message goes there, as asked.
-        check_equal(t.read("data.bin"), data + (message if stdout else b""),
-                    f"data.bin after {input_name} {output_name}")
+        check_equal(t.read("data.bin"), data, f"data.bin after {input_name} {output_name}")
         t.write("data.bin", data)
         check_equal(t.listing(), ["data.bin", "f"], f"files after {input_name} {output_name}")
 
@@ -572,27 +573,19 @@ def temporary_files(t):
     return [name for name in t.listing() if TEMPORARY_NAME.fullmatch(name)]
 
 
-def wait_for_temporary_file(t):
-    deadline = time.monotonic() + TIMEOUT
-    while time.monotonic() < deadline:
-        if temporary_files(t):
-            return
-        time.sleep(0.01)
-    raise Failure("no temporary file appeared")
-
-
 def start_on_endless_fifo(t, wrapper=(), **options):
-    """Starts a run whose input never ends, once its temporary file is there.
-    Returns the process and the FIFO's writing end."""
+    """Starts a run whose input never ends, and returns the process and the
+    FIFO's writing end once the run is converting: more than a pipe holds has
+    been written, so the run has read some, and it reads only once its new
+    file is made."""
     for name in t.listing():
         (t.dir / name).unlink()
     os.mkfifo(t.dir / "in.fifo")
     t.write("out.pal", b"old")
     process = t.program.start(["in.fifo", "out.pal"], t.dir, wrapper, **options)
     fifo = open(t.dir / "in.fifo", "wb")
-    fifo.write(random_bytes(100000, 4))
+    fifo.write(random_bytes(1 << 17, 4))
     fifo.flush()
-    wait_for_temporary_file(t)
     return process, fifo
 
 
@@ -612,7 +605,7 @@ def killed_while_reading(t):
             process.communicate(timeout=TIMEOUT)
         check_equal(process.returncode, -sig, f"status after {sig.name}")
         check_equal(t.read("out.pal"), b"old", f"output after {sig.name}")
-        check_equal(len(temporary_files(t)), 1 if sig == signal.SIGKILL else 0, f"temporary files after {sig.name}")
+        check_equal(t.listing(), ["in.fifo", "out.pal"], f"files after {sig.name}")
 
 
 @case(posix_only=True)
@@ -628,7 +621,7 @@ def ignored_signal_stays_ignored(t):
         fifo.write(b"\x21\x03")
     captured = process.communicate(timeout=TIMEOUT)
     check_equal((process.returncode, captured), (0, (b"", b"")), "run to its end")
-    check_equal(temporary_files(t), [], "temporary files")
+    check_equal(t.listing(), ["in.fifo", "out.pal"], "files after the run")
 
 
 @case(posix_only=True)
@@ -666,7 +659,7 @@ def process_1_ends_on_sigterm(t):
         process.communicate(timeout=TIMEOUT)
     check_equal(process.returncode, 128 + signal.SIGTERM, "status of process 1 after SIGTERM")
     check_equal(t.read("out.pal"), b"old", "output")
-    check_equal(temporary_files(t), [], "temporary files")
+    check_equal(t.listing(), ["in.fifo", "out.pal"], "files after the run")
 
 
 @case(posix_only=True)

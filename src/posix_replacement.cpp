@@ -1,0 +1,168 @@
+// The new file on POSIX: unnamed until it is whole where the file system
+// allows (O_TMPFILE), named at random otherwise; either way made, named,
+// renamed and removed relative to the handle on the output's directory.
+#include "replacement.hpp"
+
+#include "posix_metadata.hpp"
+#include "signals.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr mode_t NEW_FILE_MODE = 0666;
+// Private until it has the replaced file's permissions, which may be
+// narrower than a new file's.
+constexpr mode_t PRIVATE_MODE = 0600;
+
+mode_t creation_mode(const output_target& target)
+{
+    return target.inherited.present ? PRIVATE_MODE : NEW_FILE_MODE;
+}
+
+template <typename Call> int again_if_interrupted(Call call)
+{
+    int result = 0;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+// Returns an empty file, with errno telling why, if the file system has no
+// unnamed files or refused one.
+unique_file create_unnamed(const output_target& target)
+{
+#ifdef PALCONV_NAMED_TEMPORARY_ONLY
+    static_cast<void>(target);
+    errno = EOPNOTSUPP;
+    return unique_file();
+#else
+    return unique_file(again_if_interrupted([&] {
+        return openat(target.directory.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, creation_mode(target));
+    }));
+#endif
+}
+
+bool lacks_unnamed_files(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Gives the unnamed `file` the name `name` in `directory`. Through the
+// descriptor's entry in /proc where that is mounted, or directly where the
+// program may (root).
+creation link_unnamed(int file, int directory, const std::string& name)
+{
+    const std::string entry = "/proc/self/fd/" + std::to_string(file);
+    int result = linkat(AT_FDCWD, entry.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW);
+    if (result != 0 && errno != EEXIST) {
+        result = linkat(file, "", directory, name.c_str(), AT_EMPTY_PATH);
+    }
+    if (result == 0) {
+        return creation::created;
+    }
+    return errno == EEXIST ? creation::exists : creation::failed;
+}
+
+bool rename_over(int directory, const std::string& from, const std::filesystem::path& to)
+{
+    return again_if_interrupted([&] { return renameat(directory, from.c_str(), directory, to.c_str()); }) ==
+           0;
+}
+
+} // namespace
+
+replacement replacement::begin(const output_target& target, std::string_view prefix, name_source source)
+{
+    replacement made(target, prefix, source);
+    made.file_ = create_unnamed(target);
+    if (!made.file_ && lacks_unnamed_files(errno)) {
+        const int directory = target.directory.get();
+        const signals_held held;
+        made.name_ = create_under_fresh_name(prefix, source, [&](const std::string& name) {
+            made.file_ = unique_file(again_if_interrupted([&] {
+                return openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              creation_mode(target));
+            }));
+            if (made.file_) {
+                remember_temporary(directory, name.c_str());
+                return creation::created;
+            }
+            return errno == EEXIST ? creation::exists : creation::failed;
+        });
+    }
+    if (made.file_) {
+        take_over_metadata(made.file_.get(), target);
+    }
+    return made;
+}
+
+replacement::~replacement()
+{
+    discard();
+}
+
+void replacement::discard()
+{
+    file_.reset();
+    if (!name_.empty()) {
+        const signals_held held;
+        static_cast<void>(unlinkat(target_->directory.get(), name_.c_str(), 0));
+        forget_temporary();
+        name_.clear();
+    }
+}
+
+replacement::status replacement::commit()
+{
+    const int directory = target_->directory.get();
+    if (!sync_file(file_.get())) {
+        discard();
+        return status::cannot_write;
+    }
+    const signals_held held;
+    bool placed = false;
+    if (name_.empty()) {
+        // Nothing in the way: the whole file takes the output's name at once.
+        if (target_->inherited.present ||
+            link_unnamed(file_.get(), directory, target_->name.native()) != creation::created) {
+            name_ = create_under_fresh_name(prefix_, source_, [&](const std::string& name) {
+                return link_unnamed(file_.get(), directory, name);
+            });
+            if (name_.empty()) {
+                discard();
+                return status::cannot_place;
+            }
+            remember_temporary(directory, name_.c_str());
+        } else {
+            placed = true;
+        }
+    }
+    if (!file_.close()) {
+        if (placed) {
+            static_cast<void>(unlinkat(directory, target_->name.c_str(), 0));
+        }
+        discard();
+        return status::cannot_write;
+    }
+    if (!placed && !rename_over(directory, name_, target_->name)) {
+        discard();
+        return status::cannot_place;
+    }
+    forget_temporary();
+    name_.clear();
+    // The new name is in place; a failure to make that durable could not
+    // bring the old file back, so it is not reported.
+    static_cast<void>(fsync(directory));
+    return status::placed;
+}
+
+} // namespace platform

@@ -1,0 +1,146 @@
+// Every signal whose default is to end the program removes the program's
+// named file first, then ends it as it would have: a signal that dumps core
+// still does.
+#include "signals.hpp"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// The ones that stop, continue or are ignored by default, and the two that
+// cannot be caught, are left as they are.
+constexpr int standard_ending_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGSYS,  SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+bool is_ending(int signal_number)
+{
+    for (const int ending : standard_ending_signals) {
+        if (ending == signal_number) {
+            return true;
+        }
+    }
+    return signal_number >= SIGRTMIN && signal_number <= SIGRTMAX;
+}
+
+sigset_t ending_signal_set()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (is_ending(signal_number)) {
+            sigaddset(&set, signal_number);
+        }
+    }
+    return set;
+}
+
+// What each signal did before, put back before it is raised again: the
+// default, or a handler of whoever started the program (a sanitizer's).
+std::array<struct sigaction, NSIG> previous_actions;
+
+// Written only while the ending signals are held, so the handler never sees
+// it half made.
+int temporary_directory = -1;
+std::array<char, NAME_MAX + 1> temporary_name;
+volatile std::sig_atomic_t have_temporary = 0;
+
+extern "C" void remove_and_end(int signal_number)
+{
+    const int saved_errno = errno;
+    if (have_temporary != 0) {
+        // Nothing more can be done about a failure here.
+        static_cast<void>(unlinkat(temporary_directory, temporary_name.data(), 0));
+        have_temporary = 0;
+    }
+    sigaction(signal_number, &previous_actions[static_cast<std::size_t>(signal_number)], nullptr);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    static_cast<void>(raise(signal_number));
+    if (previous_actions[static_cast<std::size_t>(signal_number)].sa_handler != SIG_DFL) {
+        errno = saved_errno;
+        return; // handed on to the handler that was there before
+    }
+    // Reached only where the signal cannot end the process: as process 1 of
+    // a PID namespace. End it as a shell reports a death by that signal.
+    constexpr int SIGNALLED = 128;
+    _exit(SIGNALLED + signal_number);
+}
+
+} // namespace
+
+signals_held::signals_held()
+{
+    const int saved_errno = errno;
+    const sigset_t ending = ending_signal_set();
+    sigprocmask(SIG_BLOCK, &ending, &previous_);
+    errno = saved_errno;
+}
+
+signals_held::~signals_held()
+{
+    const int saved_errno = errno;
+    sigprocmask(SIG_SETMASK, &previous_, nullptr);
+    errno = saved_errno;
+}
+
+void remember_temporary(native_file directory, const char* name)
+{
+    const std::size_t length = std::strlen(name);
+    if (length >= temporary_name.size()) {
+        return; // no such name can have been made
+    }
+    std::memcpy(temporary_name.data(), name, length + 1);
+    temporary_directory = directory;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    have_temporary = 1;
+}
+
+void forget_temporary()
+{
+    have_temporary = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void prepare_signals()
+{
+    // Writing past a file-size limit then fails with EFBIG, which is
+    // reported as any other write error.
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+    struct sigaction action {};
+    action.sa_handler = remove_and_end;
+    action.sa_mask = ending_signal_set();
+    // Held back meanwhile, so that a signal the caller ignores is never
+    // handled in the moment before its setting is put back.
+    const signals_held held;
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (!is_ending(signal_number) || signal_number == SIGXFSZ) {
+            continue;
+        }
+        struct sigaction& previous = previous_actions[static_cast<std::size_t>(signal_number)];
+        // A signal the caller chose to ignore (nohup) stays ignored.
+        if (sigaction(signal_number, &action, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+            sigaction(signal_number, &previous, nullptr);
+        }
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,10 @@
+#include "arguments.hpp"
+
+namespace platform {
+
+std::string display_name(const std::filesystem::path& path)
+{
+    return path.native();
+}
+
+} // namespace platform

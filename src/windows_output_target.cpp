@@ -1,0 +1,62 @@
+// What the output path names on Windows.
+#include "output_target.hpp"
+
+#include "windows_paths.hpp"
+
+#include <windows.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD INHERITED_ATTRIBUTES = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+} // namespace
+
+output_target look_up_output(const fs::path& path)
+{
+    output_target target;
+    target.path = path;
+    if (names_pipe(path)) {
+        target.kind = output_kind::stream;
+        return target;
+    }
+    // Only to look: no access, shared with everyone, directories included.
+    const HANDLE probe =
+        CreateFileW(path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        target.kind = output_kind::replace; // nothing there, or a path the creation will refuse
+        return target;
+    }
+    const unique_file looked_at(reinterpret_cast<native_file>(probe));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(probe) != FILE_TYPE_DISK || !GetFileInformationByHandle(probe, &info)) {
+        target.kind = output_kind::stream;
+        return target;
+    }
+    target.identity = identity_of(looked_at.get());
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        target.kind = output_kind::replace;
+        target.inherited = {true, info.dwFileAttributes & INHERITED_ATTRIBUTES};
+    }
+    return target;
+}
+
+unique_file open_stream(const output_target& target)
+{
+    const HANDLE handle = CreateFileW(target.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return unique_file();
+    }
+    unique_file stream(reinterpret_cast<native_file>(handle));
+    if (GetFileType(handle) == FILE_TYPE_DISK) {
+        return unique_file();
+    }
+    return stream;
+}
+
+} // namespace platform

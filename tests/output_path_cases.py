@@ -1,207 +1,26 @@
-#!/usr/bin/env python3
-"""End-to-end cases for palconv.
+"""The output path's cases: what any program that shares palconv's front end
+does with its input and output paths, whatever it converts."""
 
-Each case runs the built program as a user would, in a fresh empty
-directory, and checks the bytes it leaves there, its standard output, its
-standard error and its exit status. `--list` prints the case names; ctest runs
-each with `--case NAME`.
-
-The program is run through the command prefix in PALCONV_PREFIX when that is
-set (for example "valgrind -q --error-exitcode=99"), and through the
-`--emulator` given by the build (wine, for the Windows program).
-
-Cases that name paths in /dev run, when the harness is root, inside a private
-mount namespace with a throwaway /dev, so that a faulty build can never touch
-the machine's own; as any other user they run as they are, since nobody else
-may change /dev. Cases that need root skip elsewhere.
-"""
-
-import argparse
 import os
+import re
 import random
 import resource
-import re
-import shlex
 import signal
 import socket
 import stat
 import subprocess
-import sys
-import tempfile
 import time
 from pathlib import Path
 
-SKIPPED = 77
-TIMEOUT = 120
-NOBODY = 65534
-TEMPORARY_NAME = re.compile(r"\.palconv-[0-9a-f]{16}\.tmp")
+from e2e_harness import (TIMEOUT, Failure, Skipped, case, check, check_equal, dev_listing, users)
 
-LEVELS = bytes.fromhex("00 00 20 20 4A 4A 6A 6A 94 94 BD BD DE DE FF FF")
-PALETTE_SIZE = 256 * 3
-
-
-def palette_of(data):
-    """The palette for `data`, worked out word by word from the level table."""
-    if len(data) % 2:
-        data += b"\0"
-    out = bytearray()
-    for i in range(0, len(data), 2):
-        word = data[i] + 256 * data[i + 1]
-        for field in range(3):
-            out.append(LEVELS[(word >> (4 * field)) % 16])
-    return bytes(out) + bytes(max(0, PALETTE_SIZE - len(out)))
-
-
-def random_bytes(count, seed):
-    return random.Random(seed).randbytes(count)
-
-
-class Failure(Exception):
-    pass
-
-
-class Skipped(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
-def check_equal(actual, expected, what):
-    if actual != expected:
-        raise Failure(f"{what}:\n  expected {expected!r}\n  actual   {actual!r}")
-
-
-class Program:
-    """The program under test and how to start it."""
-
-    def __init__(self, path, emulator, windows, version, helpers):
-        prefix = shlex.split(os.environ.get("PALCONV_PREFIX", ""))
-        self.prefixed = bool(prefix or emulator)
-        self.path = path
-        self.emulator = emulator
-        self.command = prefix + emulator + [path]
-        self.windows = windows
-        self.version = version
-        self.helpers = Path(helpers) if helpers else None
-
-    def helper(self, name, *args, **options):
-        """Starts one of the build's Windows helper programs."""
-        command = self.emulator + [str(self.helpers / f"{name}.exe"), *args]
-        return subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, **options)
-
-    def text(self, *lines):
-        """Lines as the program prints them on its platform."""
-        end = "\r\n" if self.windows else "\n"
-        return "".join(line + end for line in lines).encode()
-
-    def usage(self):
-        return self.text(
-            "  Usage:",
-            "    .exe input.bin output.pal",
-            "",
-            f"  palconv {self.version}: colour words to an RGB palette",
-            "  last update 25.08.10",
-        )
-
-    def failure(self, message):
-        return self.text(message) + self.usage()
-
-    def start(self, args, cwd, wrapper=(), **options):
-        streams = {"stdin": subprocess.DEVNULL, "stdout": subprocess.PIPE, "stderr": subprocess.PIPE}
-        streams.update(options)
-        return subprocess.Popen(
-            list(wrapper) + self.command + [os.fsencode(a) for a in args],
-            cwd=cwd,
-            **streams,
-        )
-
-    def run(self, args, cwd, **options):
-        process = self.start(args, cwd, **options)
-        stdout, stderr = process.communicate(timeout=TIMEOUT)
-        return process.returncode, stdout, stderr
-
-
-class Case:
-    """One fresh directory and the program to run in it."""
-
-    def __init__(self, program, directory):
-        self.program = program
-        self.dir = Path(directory)
-
-    def write(self, name, data):
-        (self.dir / name).write_bytes(data)
-
-    def read(self, name):
-        return (self.dir / name).read_bytes()
-
-    def listing(self):
-        return sorted(p.name for p in self.dir.iterdir())
-
-    def run(self, *args, **options):
-        return self.program.run(list(args), self.dir, **options)
-
-    def expect(self, args, status, stdout, files, **options):
-        """Runs the program and checks all it shows: status, both streams and
-        the names left in the directory."""
-        actual_status, actual_stdout, stderr = self.run(*args, **options)
-        check_equal(actual_stdout, stdout, f"standard output of {args}")
-        check_equal(stderr, b"", f"standard error of {args}")
-        check_equal(actual_status, status, f"exit status of {args}")
-        check_equal(self.listing(), sorted(files), f"files after {args}")
-
-
-CASES = {}
-
-
-def case(posix_only=False, private_dev=False, root=False, windows_only=False):
-    def register(function):
-        CASES[function.__name__] = (function, posix_only, private_dev, root, windows_only)
-        return function
-
-    return register
-
-
-def as_nobody():
-    os.setgroups([])
-    os.setgid(NOBODY)
-    os.setuid(NOBODY)
-
-
-def users(t):
-    """How to run the program: as the harness's own user, and as nobody too
-    where the harness is root. The directory is opened up for nobody."""
-    if os.geteuid() != 0:
-        return [("as the user", None)]
-    t.dir.chmod(0o777)
-    return [("as root", None), ("as nobody", as_nobody)]
-
-
-def dev_listing():
-    return sorted((e.name, stat.S_IFMT(e.stat(follow_symlinks=False).st_mode),
-                   os.readlink(e.path) if e.is_symlink() else None)
-                  for e in os.scandir("/dev"))
-
-
-def make_private_dev():
-    """Mounts a tmpfs on /dev, in this process's own mount namespace, with the
-    few links and nodes the cases name."""
-    subprocess.run(["mount", "-t", "tmpfs", "palconv-dev", "/dev"], check=True)
-    for name, target in [("fd", "/proc/self/fd"), ("stdin", "/proc/self/fd/0"),
-                         ("stdout", "/proc/self/fd/1"), ("stderr", "/proc/self/fd/2")]:
-        os.symlink(target, f"/dev/{name}")
-    for name, minor in [("null", 3), ("zero", 5), ("full", 7), ("urandom", 9)]:
-        os.mknod(f"/dev/{name}", stat.S_IFCHR | 0o666, os.makedev(1, minor))
-        os.chmod(f"/dev/{name}", 0o666)
+TEMPORARY_NAME = re.compile(r"\.(un)?palconv-[0-9a-f]{16}\.tmp")
 
 
 @case()
 def wrong_argument_count(t):
     # "--help" and "-x" are paths like any other: only the count matters.
-    t.write("in.bin", b"\x21\x03")
+    t.write("in.bin", t.program.small)
     t.write("out.pal", b"old")
     for args in [[], ["in.bin"], ["--help"], ["in.bin", "out.pal", "extra"],
                  ["in.bin", "new.pal", "-x"]]:
@@ -210,72 +29,27 @@ def wrong_argument_count(t):
 
 
 @case()
-def converts_words(t):
-    # Expected entries follow the level table: 0,1->00 2,3->20 4,5->4A
-    # 6,7->6A 8,9->94 10,11->BD 12,13->DE 14,15->FF.
-    cases = [
-        ("empty", b"", b""),
-        ("every field 14", b"\xEE\x0E", b"\xFF\xFF\xFF"),
-        ("fields 1, 2, 3", b"\x21\x03", b"\x00\x20\x20"),
-        ("every field 15 is the brightest level", b"\xFF\x0F", b"\xFF\xFF\xFF"),
-        ("top nibble ignored", b"\x00\xF0", b"\x00\x00\x00"),
-        ("lone byte has a zero high byte", b"\x98", b"\x94\x94\x00"),
-        ("trailing byte ignores the word before it", b"\x00\x0F\xCA",
-         b"\x00\x00\xFF" + b"\xBD\xDE\x00"),
-        ("fields 4..9", b"\x54\x06\x87\x09", b"\x4A\x4A\x6A" + b"\x6A\x94\x94"),
-        # A text-mode read would turn CR LF into LF and stop at Ctrl-Z.
-        ("line ends and Ctrl-Z read as bytes", b"\x0D\x0A\x1A\x0D",
-         b"\xDE\x00\xBD" + b"\xBD\x00\xDE"),
-    ]
-    for name, data, entries in cases:
-        t.write("in.bin", data)
-        t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"])
-        expected = entries + bytes(PALETTE_SIZE - len(entries))
-        check_equal(t.read("out.pal"), expected, name)
-
-
-@case()
-def palette_size(t):
-    # Fewer than 256 words are padded to 768 bytes; more are all kept.
-    for words in [1, 64, 255, 256, 257, 300, 5000]:
-        data = random_bytes(2 * words, words)
-        t.write("in.bin", data)
-        t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"])
-        palette = t.read("out.pal")
-        check_equal(len(palette), max(PALETTE_SIZE, 3 * words), f"size for {words} words")
-        check_equal(palette, palette_of(data), f"palette for {words} words")
-
-
-@case()
-def converts_example(t):
-    examples = Path(__file__).resolve().parent.parent / "examples"
-    t.write("card.bin", (examples / "testcard.bin").read_bytes())
-    t.expect(["card.bin", "card.pal"], 0, b"", ["card.bin", "card.pal"])
-    check_equal(t.read("card.pal"), (examples / "testcard.pal").read_bytes(), "example palette")
-
-
-@case()
 def replaces_existing_output(t):
-    t.write("in.bin", b"\x21\x03")
+    t.write("in.bin", t.program.small)
     t.write("out.pal", b"\x55" * 5000)
     t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"])
-    check_equal(t.read("out.pal"), palette_of(b"\x21\x03"), "replaced output")
+    check_equal(t.read("out.pal"), t.program.expected(t.program.small), "replaced output")
 
 
 @case(posix_only=True)
 def replaces_symbolic_link_not_its_target(t):
-    t.write("in.bin", b"\x21\x03")
+    t.write("in.bin", t.program.small)
     t.write("target.pal", b"keep me")
     os.symlink("target.pal", t.dir / "out.pal")
     t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal", "target.pal"])
     check(not (t.dir / "out.pal").is_symlink(), "output is still a symbolic link")
-    check_equal(t.read("out.pal"), palette_of(b"\x21\x03"), "new output")
+    check_equal(t.read("out.pal"), t.program.expected(t.program.small), "new output")
     check_equal(t.read("target.pal"), b"keep me", "link target")
 
 
 @case(posix_only=True)
 def new_output_has_default_permissions(t):
-    t.write("in.bin", b"\x21\x03")
+    t.write("in.bin", t.program.small)
     for umask, mode in [(0o022, 0o644), (0o077, 0o600), (0o000, 0o666)]:
         (t.dir / "out.pal").unlink(missing_ok=True)
         t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"],
@@ -287,20 +61,20 @@ def new_output_has_default_permissions(t):
 @case(posix_only=True)
 def replaced_output_keeps_its_permissions(t):
     # Whatever the umask, and even where it is wider than a new file's.
-    t.write("in.bin", b"\x21\x03")
+    t.write("in.bin", t.program.small)
     for mode, umask in [(0o600, 0o022), (0o640, 0o077), (0o604, 0o022), (0o666, 0o077), (0o400, 0o022)]:
         t.write("out.pal", b"old")
         (t.dir / "out.pal").chmod(mode)
         t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"],
                  preexec_fn=lambda u=umask: os.umask(u))
         check_equal(oct((t.dir / "out.pal").stat().st_mode & 0o777), oct(mode), f"mode {mode:03o} kept")
-        check_equal(t.read("out.pal"), palette_of(b"\x21\x03"), f"palette over mode {mode:03o}")
+        check_equal(t.read("out.pal"), t.program.expected(t.program.small), f"palette over mode {mode:03o}")
 
 
 @case(posix_only=True, root=True)
 def replaced_output_keeps_its_owner(t):
     # Root replacing a user's file leaves it the user's.
-    t.write("in.bin", b"\x21\x03")
+    t.write("in.bin", t.program.small)
     t.write("out.pal", b"old")
     os.chown(t.dir / "out.pal", 1234, 5678)
     t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"])
@@ -310,7 +84,7 @@ def replaced_output_keeps_its_owner(t):
 
 @case(private_dev=True)
 def writes_into_the_null_device(t):
-    t.write("in.bin", b"\x21\x03")
+    t.write("in.bin", t.program.small)
     null = "NUL" if t.program.windows else "/dev/null"
     t.expect(["in.bin", null], 0, b"", ["in.bin"])
     if not t.program.windows:
@@ -320,9 +94,9 @@ def writes_into_the_null_device(t):
 @case(posix_only=True, private_dev=True)
 def writes_into_devices_and_fifos(t):
     # What cannot be replaced is written into, and stays what it was.
-    data = random_bytes(1001, 5)
+    data = t.program.sample(1001, 5)
     t.write("in.bin", data)
-    t.expect(["in.bin", "/dev/stdout"], 0, palette_of(data), ["in.bin"])
+    t.expect(["in.bin", "/dev/stdout"], 0, t.program.expected(data), ["in.bin"])
     t.expect(["in.bin", "/dev/full"], 1, t.program.failure('Can\'t write "/dev/full"'), ["in.bin"])
     check(stat.S_ISCHR(os.stat("/dev/full").st_mode), "/dev/full is no longer a device")
     os.mkfifo(t.dir / "out.fifo")
@@ -331,7 +105,7 @@ def writes_into_devices_and_fifos(t):
         received = fifo.read()
     stdout, stderr = process.communicate(timeout=TIMEOUT)
     check_equal((process.returncode, stdout, stderr), (0, b"", b""), "run into a FIFO")
-    check_equal(received, palette_of(data), "palette read from a FIFO")
+    check_equal(received, t.program.expected(data), "palette read from a FIFO")
     check_equal(t.listing(), ["in.bin", "out.fifo"], "files after a run into a FIFO")
 
 
@@ -339,8 +113,8 @@ def writes_into_devices_and_fifos(t):
 def writes_into_descriptors(t):
     # A path that names one of the caller's descriptors gets the palette in
     # that descriptor, as the caller set it up; /dev itself never changes.
-    data = random_bytes(301, 6)
-    palette = palette_of(data)
+    data = t.program.sample(301, 6)
+    palette = t.program.expected(data)
     t.write("in.bin", data)
     dev = dev_listing()
     for user, become in users(t):
@@ -371,8 +145,8 @@ def writes_into_descriptors(t):
         # written into; nothing is put in its place.
         for output, setup, stdout in [
             ("/dev/stdout", lambda: os.close(1), b""),
-            ("/dev/fd/9", None, t.program.failure('Cant open "/dev/fd/9"')),
-            ("/dev/stdin", None, t.program.failure('Cant open "/dev/stdin"')),
+            ("/dev/fd/9", None, t.program.failure(t.program.cant_open('/dev/fd/9'))),
+            ("/dev/stdin", None, t.program.failure(t.program.cant_open('/dev/stdin'))),
         ]:
             def prepare(setup=setup):
                 if setup:
@@ -394,7 +168,7 @@ def directory_output_ends_at_once(t):
     os.symlink("dir", t.dir / "link")
     files = ["dir", "link"]
     for output in ["dir", "link", "dir/", "dir/.", "link/..", "."]:
-        t.expect(["/dev/zero", output], 1, t.program.failure(f'Cant open "{output}"'), files,
+        t.expect(["/dev/zero", output], 1, t.program.failure(t.program.cant_open(output)), files,
                  preexec_fn=limit_file_size(1 << 24, False))
         check_equal(os.readlink(t.dir / "link"), "dir", f"link after {output}")
         check_equal(list((t.dir / "dir").iterdir()), [], f"directory after {output}")
@@ -403,7 +177,7 @@ def directory_output_ends_at_once(t):
 @case(posix_only=True, private_dev=True)
 def same_node_is_refused(t):
     # Any kind of file, however reached, before a byte is read or written.
-    data = random_bytes(100, 7)
+    data = t.program.sample(100, 7)
     t.write("data.bin", data)
     os.mkfifo(t.dir / "f")
     for input_name, output_name, stdout in [
@@ -446,14 +220,14 @@ def read_error_sends_nothing(t):
 def streams_stay_what_they_were(t):
     # A block device, a socket and a FIFO at the output path are written into
     # or refused, never replaced.
-    t.write("in.bin", b"\x21\x03")
+    t.write("in.bin", t.program.small)
     os.mknod(t.dir / "block", stat.S_IFBLK | 0o600, os.makedev(240, 77))  # no such device
     listener = socket.socket(socket.AF_UNIX)
     listener.bind(str(t.dir / "socket"))
     with listener:
         for name, kind in [("block", stat.S_IFBLK), ("socket", stat.S_IFSOCK)]:
             before = os.lstat(t.dir / name)
-            t.expect(["in.bin", name], 1, t.program.failure(f'Cant open "{name}"'), ["block", "in.bin", "socket"])
+            t.expect(["in.bin", name], 1, t.program.failure(t.program.cant_open(name)), ["block", "in.bin", "socket"])
             after = os.lstat(t.dir / name)
             check_equal((stat.S_IFMT(after.st_mode), after.st_ino, after.st_rdev),
                         (kind, before.st_ino, before.st_rdev), f"{name} after the run")
@@ -463,12 +237,12 @@ def streams_stay_what_they_were(t):
 def paths_are_taken_as_given(t):
     # Leading dashes, spaces and any Unicode are parts of a path.
     names = ["-in.bin", "my colours.bin", "café.bin", "палитра.bin", "調色板.bin", "🎨.bin"]
-    for name in names:
-        data = name.encode()
+    for i, name in enumerate(names):
+        data = t.program.sample(300 + i, i)
         t.write(name, data)
         output = name.replace(".bin", ".pal")
         t.expect([name, output], 0, b"", [name, output])
-        check_equal(t.read(output), palette_of(data), f"palette from {name}")
+        check_equal(t.read(output), t.program.expected(data), f"palette from {name}")
         (t.dir / name).unlink()
         (t.dir / output).unlink()
 
@@ -483,10 +257,10 @@ def missing_input(t):
 
 @case()
 def output_cannot_be_created(t):
-    t.write("in.bin", b"\x21\x03")
+    t.write("in.bin", t.program.small)
     (t.dir / "a dir").mkdir()
     for name in ["missing dir/out.pal", "a dir", "ü/out.pal"]:
-        t.expect(["in.bin", name], 1, t.program.failure(f'Cant open "{name}"'),
+        t.expect(["in.bin", name], 1, t.program.failure(t.program.cant_open(name)),
                  ["a dir", "in.bin"])
     check_equal(list((t.dir / "a dir").iterdir()), [], "directory given as output")
 
@@ -516,11 +290,12 @@ def write_failure(t):
     # Fails in the padding of a short palette and in the middle of a long one,
     # whether or not the caller ignores the file-size signal.
     cant_write = t.program.failure('Can\'t write "out.pal"')
+    short = len(t.program.expected(t.program.small)) // 2
     for data, limit, ignore_signal in [
-        (b"\x21\x03", 100, True),
-        (random_bytes(1 << 20, 1), 1 << 16, True),
-        (b"\x21\x03", 100, False),
-        (random_bytes(1 << 20, 1), 1 << 16, False),
+        (t.program.small, short, True),
+        (t.program.sample(1 << 20, 1), 1 << 16, True),
+        (t.program.small, short, False),
+        (t.program.sample(1 << 20, 1), 1 << 16, False),
     ]:
         t.write("in.bin", data)
         t.write("out.pal", b"old")
@@ -544,7 +319,7 @@ def same_file_spellings(t):
 
 @case()
 def same_file_is_refused(t):
-    data = random_bytes(1000, 2)
+    data = t.program.sample(1000, 2)
     t.write("data.bin", data)
     (t.dir / "sub").mkdir()
     spellings = same_file_spellings(t)
@@ -557,7 +332,7 @@ def same_file_is_refused(t):
 
 @case(posix_only=True)
 def fifo_input(t):
-    data = random_bytes(300001, 3)
+    data = t.program.sample(300001, 3)
     os.mkfifo(t.dir / "in.fifo")
     process = t.program.start(["in.fifo", "out.pal"], t.dir)
     with open(t.dir / "in.fifo", "wb") as fifo:
@@ -565,7 +340,7 @@ def fifo_input(t):
             fifo.write(data[i:i + 4096])
     stdout, stderr = process.communicate(timeout=TIMEOUT)
     check_equal((process.returncode, stdout, stderr), (0, b"", b""), "run from a FIFO")
-    check_equal(t.read("out.pal"), palette_of(data), "palette from a FIFO")
+    check_equal(t.read("out.pal"), t.program.expected(data), "palette from a FIFO")
     check_equal(t.listing(), ["in.fifo", "out.pal"], "files after a FIFO run")
 
 
@@ -584,28 +359,51 @@ def start_on_endless_fifo(t, wrapper=(), **options):
     t.write("out.pal", b"old")
     process = t.program.start(["in.fifo", "out.pal"], t.dir, wrapper, **options)
     fifo = open(t.dir / "in.fifo", "wb")
-    fifo.write(random_bytes(1 << 17, 4))
+    fifo.write(t.program.sample(1 << 17, 4))
     fifo.flush()
     return process, fifo
 
 
-ENDING_SIGNALS = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGPIPE,
-                  signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGVTALRM, signal.SIGPROF,
-                  signal.SIGXCPU]
+# Every signal whose default is to end a process, but the two that cannot be
+# caught, and a few of the real-time ones.
+ENDING_SIGNALS = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGILL, signal.SIGTRAP,
+                  signal.SIGABRT, signal.SIGBUS, signal.SIGFPE, signal.SIGUSR1, signal.SIGSEGV,
+                  signal.SIGUSR2, signal.SIGPIPE, signal.SIGALRM, signal.SIGTERM, signal.SIGSTKFLT,
+                  signal.SIGXCPU, signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR,
+                  signal.SIGSYS, signal.SIGRTMIN, signal.SIGRTMIN + 7, signal.SIGRTMAX]
+
+def signal_name(number):
+    try:
+        return signal.Signals(number).name
+    except ValueError:
+        return f"signal {number}"
+
+
+# A sanitizer's own handlers for faults would report a signal sent from
+# outside as a crash of its own, rather than let it end the run.
+PLAIN_FAULT_SIGNALS = {"ASAN_OPTIONS": ":".join(
+    filter(None, [os.environ.get("ASAN_OPTIONS"), "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0"
+                  ":handle_abort=0"]))}
 
 
 @case(posix_only=True)
 def killed_while_reading(t):
     # Whatever stops the run, the old output survives; every signal that ends
-    # it short of SIGKILL leaves nothing behind, and ends it as that signal.
+    # it leaves nothing behind, and ends it as that signal. Only SIGKILL can
+    # leave a named new file, where the program had to name it from the start.
+    environment = dict(os.environ, **PLAIN_FAULT_SIGNALS)
     for sig in ENDING_SIGNALS + [signal.SIGKILL]:
-        process, fifo = start_on_endless_fifo(t)
+        process, fifo = start_on_endless_fifo(t, env=environment)
         with fifo:
             process.send_signal(sig)
             process.communicate(timeout=TIMEOUT)
-        check_equal(process.returncode, -sig, f"status after {sig.name}")
-        check_equal(t.read("out.pal"), b"old", f"output after {sig.name}")
-        check_equal(t.listing(), ["in.fifo", "out.pal"], f"files after {sig.name}")
+        name = signal_name(sig)
+        check_equal(process.returncode, -sig, f"status after {name}")
+        check_equal(t.read("out.pal"), b"old", f"output after {name}")
+        left = len(temporary_files(t)) if sig == signal.SIGKILL and t.program.named_temporaries else 0
+        check_equal(len(t.listing()), 2 + left, f"files after {name}: {t.listing()}")
+        check_equal(sorted(set(t.listing()) - set(temporary_files(t))), ["in.fifo", "out.pal"],
+                    f"files after {name}")
 
 
 @case(posix_only=True)
@@ -618,7 +416,7 @@ def ignored_signal_stays_ignored(t):
         fifo.flush()
         time.sleep(0.2)
         check_equal(process.poll(), None, "run after an ignored SIGHUP")
-        fifo.write(b"\x21\x03")
+        fifo.write(t.program.small)
     captured = process.communicate(timeout=TIMEOUT)
     check_equal((process.returncode, captured), (0, (b"", b"")), "run to its end")
     check_equal(t.listing(), ["in.fifo", "out.pal"], "files after the run")
@@ -628,7 +426,7 @@ def ignored_signal_stays_ignored(t):
 def interrupted_at_random_moments(t):
     # A signal at any moment, even as the temporary file is being made, leaves
     # nothing but the old output.
-    t.write("in.bin", random_bytes(1 << 20, 8))
+    t.write("in.bin", t.program.sample(1 << 20, 8))
     t.write("out.pal", b"old")
     generator = random.Random(9)
     for batch in range(30):
@@ -640,7 +438,7 @@ def interrupted_at_random_moments(t):
             process.communicate(timeout=TIMEOUT)
         listing = t.listing()
         check_equal(listing, ["in.bin", "out.pal"], f"files after batch {batch}")
-        check(t.read("out.pal") in [b"old", palette_of(t.read("in.bin"))], "output is neither old nor whole")
+        check(t.read("out.pal") in [b"old", t.program.expected(t.read("in.bin"))], "output is neither old nor whole")
 
 
 @case(posix_only=True, root=True)
@@ -662,30 +460,16 @@ def process_1_ends_on_sigterm(t):
     check_equal(t.listing(), ["in.fifo", "out.pal"], "files after the run")
 
 
-@case(posix_only=True)
-def names_made_in_advance_do_not_block(t):
-    # Temporary names of the form .palconv-PID-N.tmp for the next few hundred
-    # processes, as anyone who may write the directory could make.
-    t.write("in.bin", b"\x21\x03")
-    last = int(Path("/proc/sys/kernel/ns_last_pid").read_text())
-    for pid in range(last + 1, last + 300):
-        for n in range(100):
-            (t.dir / f".palconv-{pid}-{n}.tmp").touch()
-    files = t.listing()
-    t.expect(["in.bin", "out.pal"], 0, b"", files + ["out.pal"])
-    check_equal(t.read("out.pal"), palette_of(b"\x21\x03"), "palette")
-
-
 @case()
 def concurrent_runs_leave_one_whole_palette(t):
-    inputs = [random_bytes(1 << 19, 10 + i) for i in range(8)]
+    inputs = [t.program.sample(1 << 19, 10 + i) for i in range(8)]
     for i, data in enumerate(inputs):
         t.write(f"in{i}.bin", data)
     processes = [t.program.start([f"in{i}.bin", "out.pal"], t.dir) for i in range(len(inputs))]
     for process in processes:
         stdout, stderr = process.communicate(timeout=TIMEOUT)
         check_equal((process.returncode, stdout, stderr), (0, b"", b""), "concurrent run")
-    check(t.read("out.pal") in [palette_of(data) for data in inputs], "output is not one whole palette")
+    check(t.read("out.pal") in [t.program.expected(data) for data in inputs], "output is not one whole palette")
     check_equal(len(t.listing()), len(inputs) + 1, "files after concurrent runs")
 
 
@@ -703,10 +487,10 @@ def names_with_lone_surrogates(t):
     program = f'"{windows_path(t.program.path)}"'
     for args, message in [
         (["no\uD800such.bin", "out.pal"], 'Can\'t open "no\uFFFDsuch.bin"'),
-        (["in.bin", "no dir\\x\uDC00.pal"], 'Cant open "no dir\\x\uFFFD.pal"'),
-        (["in.bin", "no dir\\\uD83C\uDFA8\uD83C.pal"], 'Cant open "no dir\\\U0001F3A8\uFFFD.pal"'),
+        (["in.bin", "no dir\\x\uDC00.pal"], t.program.cant_open('no dir\\x\uFFFD.pal')),
+        (["in.bin", "no dir\\\uD83C\uDFA8\uD83C.pal"], t.program.cant_open('no dir\\\U0001F3A8\uFFFD.pal')),
     ]:
-        t.write("in.bin", b"\x21\x03")
+        t.write("in.bin", t.program.small)
         command_line = " ".join([program] + [f'"{a}"' for a in args])
         launcher = t.program.helper("launch", hex_of(command_line), cwd=t.dir)
         stdout, stderr = launcher.communicate(timeout=TIMEOUT)
@@ -718,7 +502,7 @@ def same_file_through_another_drive_letter(t):
     # Y: is made to lead to this directory, as subst or a mapped drive would.
     prefix = next(part.split("=", 1)[1] for part in t.program.emulator if part.startswith("WINEPREFIX="))
     drive = Path(prefix) / "dosdevices" / "y:"
-    data = random_bytes(100, 11)
+    data = t.program.sample(100, 11)
     t.write("data.bin", data)
     drive.unlink(missing_ok=True)
     drive.symlink_to(t.dir)
@@ -735,7 +519,7 @@ def same_file_through_another_drive_letter(t):
 @case(windows_only=True)
 def writes_into_a_one_instance_pipe(t):
     # Looking at the pipe before writing would take its only connection.
-    data = random_bytes(3001, 12)
+    data = t.program.sample(3001, 12)
     t.write("in.bin", data)
     name = f"palconv-{os.getpid()}"
     server = t.program.helper("pipe_server", name, "received.bin", cwd=t.dir)
@@ -743,7 +527,7 @@ def writes_into_a_one_instance_pipe(t):
     t.expect(["in.bin", f"\\\\.\\pipe\\{name}"], 0, b"", ["in.bin", "received.bin"])
     server.communicate(timeout=TIMEOUT)
     check_equal(server.returncode, 0, "pipe server status")
-    check_equal(t.read("received.bin"), palette_of(data), "palette through the pipe")
+    check_equal(t.read("received.bin"), t.program.expected(data), "palette through the pipe")
 
 
 def attributes(t, name):
@@ -755,7 +539,7 @@ def attributes(t, name):
 
 @case(windows_only=True)
 def replaced_output_keeps_hidden_and_system(t):
-    t.write("in.bin", b"\x21\x03")
+    t.write("in.bin", t.program.small)
     for flags, shown in [(["+h"], "H"), (["+s"], "S"), (["+h", "+s"], "HS")]:
         (t.dir / "out.pal").unlink(missing_ok=True)
         t.write("out.pal", b"old")
@@ -764,7 +548,7 @@ def replaced_output_keeps_hidden_and_system(t):
                            capture_output=True, timeout=TIMEOUT, check=True)
         check_equal(attributes(t, "out.pal"), shown, f"attributes set with {flags}")
         t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"])
-        check_equal(t.read("out.pal"), palette_of(b"\x21\x03"), f"palette over {shown}")
+        check_equal(t.read("out.pal"), t.program.expected(t.program.small), f"palette over {shown}")
         check_equal(attributes(t, "out.pal"), shown, f"attributes after replacing {shown}")
 
 
@@ -772,7 +556,7 @@ def replaced_output_keeps_hidden_and_system(t):
 def ended_from_outside_leaves_nothing(t):
     # The temporary file is marked for deletion from the start, so the system
     # removes it when the process is ended in the middle of a conversion.
-    t.write("in.bin", random_bytes(1 << 26, 13))
+    t.write("in.bin", t.program.sample(1 << 26, 13))
     t.write("out.pal", b"old")
     for attempt in range(5):
         process = t.program.start(["in.bin", "out.pal"], t.dir)
@@ -787,54 +571,3 @@ def ended_from_outside_leaves_nothing(t):
             time.sleep(0.05)
         check_equal(temporary_files(t), [], f"temporary files after the run was ended ({attempt})")
         check_equal(t.read("out.pal"), b"old", f"output after the run was ended ({attempt})")
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--list", action="store_true", help="print the case names")
-    parser.add_argument("--case", help="the case to run")
-    parser.add_argument("--emulator", default="", help="command that runs the program, ';'-separated")
-    parser.add_argument("--windows", action="store_true", help="the program is a Windows program")
-    parser.add_argument("--version", default="", help="the version the usage text names")
-    parser.add_argument("--helpers", help="where the Windows helper programs are")
-    parser.add_argument("--in-private-dev", action="store_true", help=argparse.SUPPRESS)
-    parser.add_argument("program", nargs="?")
-    args = parser.parse_args()
-    if args.list:
-        print(";".join(CASES), end="")
-        return 0
-    function, posix_only, private_dev, root, windows_only = CASES[args.case]
-    if posix_only and args.windows:
-        print(f"SKIPPED {args.case}: needs POSIX (FIFOs, signals, links, file modes or limits)")
-        return SKIPPED
-    if windows_only and not args.windows:
-        print(f"SKIPPED {args.case}: for the Windows program")
-        return SKIPPED
-    if root and os.geteuid() != 0:
-        print(f"SKIPPED {args.case}: needs root")
-        return SKIPPED
-    if private_dev and not args.windows and os.geteuid() == 0 and not args.in_private_dev:
-        namespace = ["unshare", "--mount", "--propagation", "private"]
-        if subprocess.run(namespace + ["true"], capture_output=True).returncode != 0:
-            print(f"SKIPPED {args.case}: cannot make a private mount namespace for /dev")
-            return SKIPPED
-        os.execvp(namespace[0], namespace + [sys.executable, __file__, *sys.argv[1:], "--in-private-dev"])
-    if args.in_private_dev:
-        make_private_dev()
-    emulator = [part for part in args.emulator.split(";") if part]
-    program = Program(os.path.abspath(args.program), emulator, args.windows, args.version, args.helpers)
-    with tempfile.TemporaryDirectory(prefix=f"palconv-{args.case}-") as directory:
-        try:
-            function(Case(program, directory))
-        except Failure as failure:
-            print(f"FAILED {args.case}: {failure}")
-            return 1
-        except Skipped as reason:
-            print(f"SKIPPED {args.case}: {reason}")
-            return SKIPPED
-    print(f"passed {args.case}")
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())

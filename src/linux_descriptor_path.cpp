@@ -27,7 +27,8 @@ bool all_digits(const std::string& text)
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-bool is_own_descriptor_table(const fs::path& directory)
+// By its names alone, which hold even where /proc is not mounted.
+bool is_named_descriptor_table(const fs::path& directory)
 {
     const fs::path own = fs::path("/proc") / std::to_string(getpid());
     if (directory == "/dev/fd" || directory == "/proc/self/fd" || directory == "/proc/thread-self/fd" ||
@@ -36,6 +37,12 @@ bool is_own_descriptor_table(const fs::path& directory)
     }
     const fs::path task = directory.parent_path();
     return directory.filename() == "fd" && task.parent_path() == own / "task" && all_digits(task.filename());
+}
+
+bool same_directory(const struct stat& status, const char* other_path)
+{
+    struct stat other {};
+    return stat(other_path, &other) == 0 && status.st_dev == other.st_dev && status.st_ino == other.st_ino;
 }
 
 // An entry of the table is the number written as the kernel writes it: no
@@ -63,16 +70,26 @@ named_descriptor standard_stream(const std::string& name)
     return {};
 }
 
-// What `name` in `directory` names by its place alone.
-named_descriptor by_place(const fs::path& directory, const fs::path& name)
+named_descriptor by_name(const fs::path& directory, const fs::path& name)
 {
-    if (is_own_descriptor_table(directory)) {
+    if (is_named_descriptor_table(directory)) {
         return table_entry(name.native());
     }
-    if (directory == "/dev") {
-        return standard_stream(name.native());
+    return directory == "/dev" ? standard_stream(name.native()) : named_descriptor{};
+}
+
+// What `name` in `directory` names by what the directory is, however it was
+// reached.
+named_descriptor by_directory(const fs::path& directory, const fs::path& name)
+{
+    struct stat status {};
+    if (stat(directory.c_str(), &status) != 0) {
+        return {};
     }
-    return {};
+    if (same_directory(status, "/proc/self/fd") || same_directory(status, "/proc/thread-self/fd")) {
+        return table_entry(name.native());
+    }
+    return same_directory(status, "/dev") ? standard_stream(name.native()) : named_descriptor{};
 }
 
 bool names_no_file(const fs::path& path)
@@ -82,14 +99,16 @@ bool names_no_file(const fs::path& path)
 }
 
 // One step along the links: where `current` leads, in `next`. Returns what
-// was found on the way, or none with `next` set to go on.
+// was found on the way, or none with `next` set to go on. A link's target
+// is joined to its directory as written, never tidied: the kernel resolves
+// ".." after the links before it, and so must the next step.
 named_descriptor follow(const fs::path& current, fs::path& next)
 {
     const fs::path name = current.filename();
     const fs::path parent = current.has_parent_path() ? current.parent_path() : fs::path(".");
-    const named_descriptor literal = by_place(parent, name);
-    if (literal.what != kind::none) {
-        return literal;
+    const named_descriptor named = by_name(parent, name);
+    if (named.what != kind::none) {
+        return named;
     }
     struct stat status {};
     const bool exists = lstat(current.c_str(), &status) == 0;
@@ -99,23 +118,18 @@ named_descriptor follow(const fs::path& current, fs::path& next)
     if (exists && !S_ISLNK(status.st_mode)) {
         return {};
     }
-    std::array<char, PATH_MAX> resolved{};
-    if (realpath(parent.c_str(), resolved.data()) == nullptr) {
-        // Nothing there, in a directory that is not there either: the output
-        // will fail to be made. Anything else is a path not understood.
-        return exists || errno != ENOENT ? named_descriptor{kind::unknown, -1} : named_descriptor{};
-    }
-    const fs::path directory = resolved.data();
-    const named_descriptor placed = by_place(directory, name);
+    // A closed descriptor has no entry, and /dev may lack stdout.
+    const named_descriptor placed = by_directory(parent, name);
     if (placed.what != kind::none || !exists) {
         return placed;
     }
     std::array<char, PATH_MAX> target{};
-    const ssize_t length = readlink((directory / name).c_str(), target.data(), target.size() - 1);
+    const ssize_t length = readlink(current.c_str(), target.data(), target.size() - 1);
     if (length < 0) {
         return {kind::unknown, -1};
     }
-    next = directory / std::string(target.data(), static_cast<std::size_t>(length));
+    const fs::path link(std::string(target.data(), static_cast<std::size_t>(length)));
+    next = link.is_absolute() ? link : parent / link;
     return {};
 }
 

@@ -42,6 +42,8 @@ struct output_target {
     // For descriptor: the duplicate the palette is written into. For replace
     // on POSIX: the file being replaced, opened only to read its metadata.
     unique_file file;
+    // For replace: whether anything, a file or a link, holds the name now.
+    bool occupied = false;
     inherited_metadata inherited;
     // Whether the palette goes to the caller's standard output, so that
     // messages must not.

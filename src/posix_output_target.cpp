@@ -44,6 +44,7 @@ unique_file open_directory(const fs::path& directory)
 
 output_target look_up_descriptor(output_target target, int descriptor)
 {
+    target.is_standard_output = descriptor == STDOUT_FILENO;
     const int flags = fcntl(descriptor, F_GETFL);
     struct stat status {};
     if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || fstat(descriptor, &status) != 0 ||
@@ -58,7 +59,7 @@ output_target look_up_descriptor(output_target target, int descriptor)
     target.kind = output_kind::descriptor;
     target.identity = identity_of(target.file.get());
     target.is_standard_output =
-        descriptor == STDOUT_FILENO || same_file(target.identity, identity_of(STDOUT_FILENO));
+        target.is_standard_output || same_file(target.identity, identity_of(STDOUT_FILENO));
     return target;
 }
 
@@ -98,6 +99,7 @@ void look_up_entry(output_target& target)
     if (fstat(own.get(), &own_status) != 0) {
         return;
     }
+    target.occupied = true;
     if (!S_ISLNK(own_status.st_mode)) {
         classify(target, std::move(own), own_status, own_status);
         return;

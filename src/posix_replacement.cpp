@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <sys/ioctl.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,13 +82,30 @@ bool rename_over(int directory, const std::string& from, const std::filesystem::
            0;
 }
 
+// In a directory that only takes new names, nothing at a name can be
+// replaced, and a file of the program's own could not be removed again.
+bool only_adds_names(int directory)
+{
+#ifdef FS_IOC_GETFLAGS
+    int flags = 0;
+    return ioctl(directory, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+#else
+    static_cast<void>(directory);
+    return false;
+#endif
+}
+
 } // namespace
 
 replacement replacement::begin(const output_target& target, std::string_view prefix, name_source source)
 {
     replacement made(target, prefix, source);
+    const bool append_only = only_adds_names(target.directory.get());
+    if (append_only && target.occupied) {
+        return made;
+    }
     made.file_ = create_unnamed(target);
-    if (!made.file_ && lacks_unnamed_files(errno)) {
+    if (!made.file_ && lacks_unnamed_files(errno) && !append_only) {
         const int directory = target.directory.get();
         const signals_held held;
         made.name_ = create_under_fresh_name(prefix, source, [&](const std::string& name) {

@@ -3,6 +3,7 @@ does with its input and output paths, whatever it converts."""
 
 import os
 import re
+import shutil
 import random
 import resource
 import signal
@@ -69,6 +70,62 @@ def replaced_output_keeps_its_permissions(t):
                  preexec_fn=lambda u=umask: os.umask(u))
         check_equal(oct((t.dir / "out.pal").stat().st_mode & 0o777), oct(mode), f"mode {mode:03o} kept")
         check_equal(t.read("out.pal"), t.program.expected(t.program.small), f"palette over mode {mode:03o}")
+
+
+def traced(t):
+    """What runs the program under strace, and the environment it needs:
+    a leak checker cannot work under ptrace."""
+    if not shutil.which("strace") or t.program.prefixed:
+        raise Skipped("needs strace, with no prefix or emulator in the way")
+    environment = dict(os.environ, ASAN_OPTIONS=":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                                                        "detect_leaks=0"])))
+    return ["strace", "-f", "-qq", "-o", "/dev/null"], environment
+
+
+def access_list(t, name):
+    result = subprocess.run(["getfacl", "--omit-header", "--numeric", name], cwd=t.dir,
+                            capture_output=True, text=True, check=True)
+    return result.stdout
+
+
+@case(posix_only=True)
+def replaced_output_keeps_its_access_list_and_attributes(t):
+    # A 0600 file that one more user may read and write: the new file lets
+    # in that user and nobody else, and keeps the file's other attributes.
+    if not shutil.which("setfacl"):
+        raise Skipped("needs setfacl and getfacl (Debian's acl)")
+    t.write("in.bin", t.program.small)
+    t.write("out.pal", b"old")
+    (t.dir / "out.pal").chmod(0o600)
+    subprocess.run(["setfacl", "-m", "u:1:rw", "out.pal"], cwd=t.dir, check=True)
+    try:
+        os.setxattr(t.dir / "out.pal", "user.origin", b"level 3 tiles")
+    except OSError:
+        raise Skipped("the file system here keeps no user attributes")
+    acl = access_list(t, "out.pal")
+    mode = (t.dir / "out.pal").stat().st_mode & 0o777
+    t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"])
+    check_equal(t.read("out.pal"), t.program.expected(t.program.small), "palette")
+    check_equal(access_list(t, "out.pal"), acl, "access list")
+    check_equal(oct((t.dir / "out.pal").stat().st_mode & 0o777), oct(mode), "permission bits")
+    check_equal(os.getxattr(t.dir / "out.pal", "user.origin"), b"level 3 tiles", "attribute")
+
+
+@case(posix_only=True)
+def access_list_that_cannot_be_copied_grants_no_more(t):
+    # Where the list cannot be set on the new file, its mask (rw) must not
+    # become the group's bits: the group itself had nothing.
+    if not shutil.which("setfacl"):
+        raise Skipped("needs setfacl and getfacl (Debian's acl)")
+    strace, environment = traced(t)
+    t.write("in.bin", t.program.small)
+    t.write("out.pal", b"old")
+    (t.dir / "out.pal").chmod(0o600)
+    subprocess.run(["setfacl", "-m", "u:1:rw,g::-", "out.pal"], cwd=t.dir, check=True)
+    t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"],
+             wrapper=strace + ["-e", "trace=fsetxattr", "-e", "inject=fsetxattr:error=EOPNOTSUPP"],
+             env=environment)
+    check_equal(oct((t.dir / "out.pal").stat().st_mode & 0o777), oct(0o600), "permission bits")
 
 
 @case(posix_only=True, root=True)
@@ -143,10 +200,13 @@ def writes_into_descriptors(t):
         check_equal((process.returncode, received), (0, palette), f"palette down a socket {user}")
         # A descriptor that is closed, or open only for reading, cannot be
         # written into; nothing is put in its place.
-        for output, setup, stdout in [
-            ("/dev/stdout", lambda: os.close(1), b""),
-            ("/dev/fd/9", None, t.program.failure(t.program.cant_open('/dev/fd/9'))),
-            ("/dev/stdin", None, t.program.failure(t.program.cant_open('/dev/stdin'))),
+        # Nor does a name in the table that the kernel never writes.
+        for output, setup, stdout, stderr in [
+            ("/dev/stdout", lambda: os.close(1), b"", t.program.failure(t.program.cant_open("/dev/stdout"))),
+            ("/dev/fd/9", None, t.program.failure(t.program.cant_open("/dev/fd/9")), b""),
+            ("/dev/stdin", None, t.program.failure(t.program.cant_open("/dev/stdin")), b""),
+            ("/dev/fd/03", None, t.program.failure(t.program.cant_open("/dev/fd/03")), b""),
+            ("/proc/self/fd/+1", None, t.program.failure(t.program.cant_open("/proc/self/fd/+1")), b""),
         ]:
             def prepare(setup=setup):
                 if setup:
@@ -156,7 +216,7 @@ def writes_into_descriptors(t):
             with open(t.dir / "in.bin", "rb") as stdin:
                 process = t.program.start(["in.bin", output], t.dir, preexec_fn=prepare, stdin=stdin)
                 captured = process.communicate(timeout=TIMEOUT)
-            check_equal((process.returncode, captured), (1, (stdout, b"")), f"{output} unusable {user}")
+            check_equal((process.returncode, captured), (1, (stdout, stderr)), f"{output} unusable {user}")
             check_equal(t.read("in.bin"), data, f"input after {output} {user}")
         check_equal(dev_listing(), dev, f"/dev after the runs {user}")
 
@@ -175,17 +235,125 @@ def directory_output_ends_at_once(t):
 
 
 @case(posix_only=True, private_dev=True)
+def standard_streams_are_named_without_dev_entries(t):
+    # As in a bare /dev of a minimal sandbox: the names still mean the
+    # caller's descriptors, and nothing is made in /dev.
+    for name in ["stdin", "stdout", "stderr", "fd"]:
+        os.unlink(f"/dev/{name}")
+    dev = dev_listing()
+    data = t.program.sample(1001, 14)
+    t.write("in.bin", data)
+    with open(t.dir / "in.bin", "rb") as stdin, open(t.dir / "out.pal", "wb") as stdout:
+        process = t.program.start(["/dev/stdin", "/dev/stdout"], t.dir, stdin=stdin, stdout=stdout)
+        captured = process.communicate(timeout=TIMEOUT)
+    check_equal((process.returncode, captured), (0, (None, b"")), "run from /dev/stdin to /dev/stdout")
+    check_equal(t.read("out.pal"), t.program.expected(data), "output")
+    t.expect(["in.bin", "/dev/fd/9"], 1, t.program.failure(t.program.cant_open("/dev/fd/9")),
+             ["in.bin", "out.pal"])
+    check_equal(dev_listing(), dev, "/dev after the runs")
+
+
+@case(posix_only=True)
+def input_descriptors_are_read_where_the_caller_left_them(t):
+    data = t.program.sample(3000, 15)
+    t.write("in.bin", data)
+    for name in ["/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"]:
+        with open(t.dir / "in.bin", "rb") as stdin:
+            stdin.seek(300)
+            t.expect([name, "out.pal"], 0, b"", ["in.bin", "out.pal"], stdin=stdin)
+        check_equal(t.read("out.pal"), t.program.expected(data[300:]), f"palette from {name} at 300")
+    reader, writer = socket.socketpair()
+    with reader, writer:
+        process = t.program.start(["/dev/stdin", "out.pal"], t.dir, stdin=reader)
+        reader.close()
+        writer.sendall(data)
+        writer.close()
+        captured = process.communicate(timeout=TIMEOUT)
+    check_equal((process.returncode, captured), (0, (b"", b"")), "run from a socket on standard input")
+    check_equal(t.read("out.pal"), t.program.expected(data), "palette from a socket")
+    with open(t.dir / "in.bin", "wb") as write_only:
+        t.expect(["/dev/stdin", "out.pal"], 1, t.program.failure("Can't open \"/dev/stdin\""),
+                 ["in.bin", "out.pal"], stdin=write_only)
+
+
+@case(posix_only=True)
+def waits_on_a_descriptor_that_does_not_block(t):
+    # A caller may hand over a pipe set not to block; a full pipe is waited
+    # on, not taken for a failed write.
+    data = t.program.sample(1 << 20, 16)
+    t.write("in.bin", data)
+    read_end, write_end = os.pipe()
+    os.set_blocking(write_end, False)
+    with open(read_end, "rb") as reader:
+        process = t.program.start(["in.bin", "/dev/stdout"], t.dir, stdout=write_end)
+        os.close(write_end)
+        time.sleep(0.3)
+        received = reader.read()
+    captured = process.communicate(timeout=TIMEOUT)
+    check_equal((process.returncode, captured), (0, (None, b"")), "run into a pipe that does not block")
+    check_equal(received, t.program.expected(data), "palette through the pipe")
+
+
+@case(posix_only=True, private_dev=True)
+def messages_stay_out_of_the_output_stream(t):
+    # The palette on standard output carries nothing but palette bytes, even
+    # when the run fails.
+    for args, message in [
+        (["missing.bin", "/dev/stdout"], "Can't open \"missing.bin\""),
+        (["/dev/stdout", "/dev/stdout"], "Can't use \"/dev/stdout\" as both input and output"),
+    ]:
+        with open(t.dir / "o.pal", "wb") as stdout:
+            process = t.program.start(args, t.dir, stdout=stdout)
+            captured = process.communicate(timeout=TIMEOUT)
+        check_equal((process.returncode, captured), (1, (None, t.program.failure(message))), f"run {args}")
+        check_equal(t.read("o.pal"), b"", f"standard output of {args}")
+    # Anywhere else messages go to standard output, as they always have.
+    t.expect(["missing.bin", "/dev/stderr"], 1, t.program.failure("Can't open \"missing.bin\""),
+             ["o.pal"])
+
+
+@case(posix_only=True)
+def unusable_output_is_refused_before_the_input_is_opened(t):
+    # Opening a FIFO waits for its writer; none comes.
+    os.mkfifo(t.dir / "in.fifo")
+    (t.dir / "d").mkdir()
+    for output in ["d", "d/", ".", "", "/dev/fd/9", "no dir/out.pal"]:
+        process = t.program.start(["in.fifo", output], t.dir)
+        try:
+            captured = process.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+            raise Failure(f"the run into {output!r} waited for its input")
+        check_equal((process.returncode, captured), (1, (t.program.failure(t.program.cant_open(output)), b"")),
+                    f"run into {output!r}")
+    check_equal(t.listing(), ["d", "in.fifo"], "files after the runs")
+
+
+@case(posix_only=True, private_dev=True)
 def same_node_is_refused(t):
     # Any kind of file, however reached, before a byte is read or written.
     data = t.program.sample(100, 7)
     t.write("data.bin", data)
     os.mkfifo(t.dir / "f")
-    for input_name, output_name, stdout in [
+    for name, device in [("twin", os.stat("/dev/zero").st_rdev), ("twin-null", os.stat("/dev/null").st_rdev)]:
+        if os.geteuid() == 0:
+            os.mknod(t.dir / name, stat.S_IFCHR | 0o666, device)
+        else:
+            os.symlink("/dev/zero" if name == "twin" else "/dev/null", t.dir / name)
+    blocks = []
+    if os.geteuid() == 0:  # two nodes of one block device, which needs no device behind them
+        for name in ["block", "block-twin"]:
+            os.mknod(t.dir / name, stat.S_IFBLK | 0o600, os.makedev(240, 77))
+        blocks = [("block", "block-twin", None)]
+    for input_name, output_name, stdout in blocks + [
         ("f", "f", None),
         ("/dev/zero", "/dev/zero", None),
         ("/dev/null", "/dev/null", None),
         ("data.bin", "/dev/stdout", "data.bin"),  # palconv data.bin /dev/stdout >> data.bin
         ("/dev/stdin", "data.bin", None),         # palconv /dev/stdin data.bin < data.bin
+        ("twin", "/dev/zero", None),              # another node for the same device
+        ("/dev/null", "twin-null", None),
     ]:
         message = t.program.failure(f'Can\'t use "{output_name}" as both input and output')
         with open(t.dir / "data.bin", "rb") as stdin, open(t.dir / "data.bin", "ab") as append:
@@ -199,7 +367,8 @@ def same_node_is_refused(t):
         check_equal((process.returncode, captured), (1, expected), f"{input_name} {output_name}")
         check_equal(t.read("data.bin"), data, f"data.bin after {input_name} {output_name}")
         t.write("data.bin", data)
-        check_equal(t.listing(), ["data.bin", "f"], f"files after {input_name} {output_name}")
+        check_equal(t.listing(), sorted(["data.bin", "f", "twin", "twin-null"] + [b for row in blocks for b in row[:2]]),
+                    f"files after {input_name} {output_name}")
 
 
 @case(posix_only=True)
@@ -259,9 +428,18 @@ def missing_input(t):
 def output_cannot_be_created(t):
     t.write("in.bin", t.program.small)
     (t.dir / "a dir").mkdir()
-    for name in ["missing dir/out.pal", "a dir", "ü/out.pal"]:
-        t.expect(["in.bin", name], 1, t.program.failure(t.program.cant_open(name)),
-                 ["a dir", "in.bin"])
+    files = ["a dir", "in.bin"]
+    names = ["missing dir/out.pal", "a dir", "ü/out.pal", "in.bin/out.pal"]
+    if not t.program.windows:
+        # A loop of links names nothing that could be worked out: it is not
+        # replaced as if it were a file.
+        os.symlink("loop", t.dir / "loop")
+        files.append("loop")
+        names.append("loop")
+    for name in names:
+        t.expect(["in.bin", name], 1, t.program.failure(t.program.cant_open(name)), files)
+    if not t.program.windows:
+        check_equal(os.readlink(t.dir / "loop"), "loop", "the loop of links")
     check_equal(list((t.dir / "a dir").iterdir()), [], "directory given as output")
 
 
@@ -404,6 +582,92 @@ def killed_while_reading(t):
         check_equal(len(t.listing()), 2 + left, f"files after {name}: {t.listing()}")
         check_equal(sorted(set(t.listing()) - set(temporary_files(t))), ["in.fifo", "out.pal"],
                     f"files after {name}")
+
+
+@case(posix_only=True)
+def directory_moved_during_the_run(t):
+    # The new file is made, named and removed where the output's directory
+    # is, wherever its path leads by then.
+    for move in ["rename the directory", "re-point the link"]:
+        for name in t.listing():
+            shutil.rmtree(t.dir / name) if (t.dir / name).is_dir() and not (t.dir / name).is_symlink() \
+                else (t.dir / name).unlink()
+        (t.dir / "sub").mkdir()
+        (t.dir / "other").mkdir()
+        os.symlink("sub", t.dir / "link")
+        (t.dir / "sub" / "out.pal").write_bytes(b"old")
+        os.mkfifo(t.dir / "in.fifo")
+        process = t.program.start(["in.fifo", "link/out.pal"], t.dir)
+        fifo = open(t.dir / "in.fifo", "wb")
+        with fifo:
+            fifo.write(t.program.sample(1 << 17, 17))
+            fifo.flush()
+            if move == "rename the directory":
+                (t.dir / "sub").rename(t.dir / "moved")
+                home = "moved"
+            else:
+                (t.dir / "link").unlink()
+                os.symlink("other", t.dir / "link")
+                home = "sub"
+            process.send_signal(signal.SIGTERM)
+            process.communicate(timeout=TIMEOUT)
+        check_equal(process.returncode, -signal.SIGTERM, f"status after {move}")
+        check_equal(sorted(p.name for p in (t.dir / home).iterdir()), ["out.pal"], f"{home} after {move}")
+        check_equal((t.dir / home / "out.pal").read_bytes(), b"old", f"output after {move}")
+        check_equal(list((t.dir / "other").iterdir()), [], f"other directory after {move}")
+
+
+@case(posix_only=True, root=True)
+def append_only_directory_keeps_only_whole_files(t):
+    # Entries of a directory that only takes new names cannot be removed or
+    # replaced: an existing output is refused before anything is made, and
+    # a new one appears whole.
+    (t.dir / "logs").mkdir()
+    (t.dir / "logs" / "old.pal").write_bytes(b"old")
+    if subprocess.run(["chattr", "+a", "logs"], cwd=t.dir, capture_output=True).returncode != 0:
+        raise Skipped("chattr +a is not supported here")
+    try:
+        data = t.program.sample(1000, 18)
+        t.write("in.bin", data)
+        t.expect(["in.bin", "logs/old.pal"], 1, t.program.failure(t.program.cant_open("logs/old.pal")),
+                 ["in.bin", "logs"])
+        if t.program.named_temporaries:
+            # A named file of its own could never be removed again there.
+            t.expect(["in.bin", "logs/new.pal"], 1, t.program.failure(t.program.cant_open("logs/new.pal")),
+                     ["in.bin", "logs"])
+        else:
+            t.expect(["in.bin", "logs/new.pal"], 0, b"", ["in.bin", "logs"])
+            check_equal((t.dir / "logs" / "new.pal").read_bytes(), t.program.expected(data), "new output")
+        expected = ["old.pal"] if t.program.named_temporaries else ["new.pal", "old.pal"]
+        check_equal(sorted(p.name for p in (t.dir / "logs").iterdir()), expected, "logs")
+        check_equal((t.dir / "logs" / "old.pal").read_bytes(), b"old", "old output")
+    finally:
+        subprocess.run(["chattr", "-a", "logs"], cwd=t.dir, check=True)
+
+
+@case(posix_only=True)
+def output_path_as_long_as_the_system_takes(t):
+    # A relative path of 4090 bytes, most of it the directory: a path to a
+    # file of the program's own beside the output would not fit.
+    components = ["d" * 200] * 20 + ["e" * 50]
+    directory = os.open(t.dir, os.O_RDONLY)
+    try:
+        for component in components:
+            os.mkdir(component, dir_fd=directory)
+            inner = os.open(component, os.O_RDONLY, dir_fd=directory)
+            os.close(directory)
+            directory = inner
+        name = "p" * (4090 - len("/".join(components)) - 1)
+        path = "/".join(components) + "/" + name
+        data = t.program.sample(600, 19)
+        t.write("in.bin", data)
+        check_equal(len(path.encode()), 4090, "length of the path")
+        t.expect(["in.bin", path], 0, b"", [components[0], "in.bin"])
+        with open(os.open(name, os.O_RDONLY, dir_fd=directory), "rb") as output:
+            check_equal(output.read(), t.program.expected(data), "palette at the end of the long path")
+        check_equal(sorted(os.listdir(directory)), [name], "the innermost directory")
+    finally:
+        os.close(directory)
 
 
 @case(posix_only=True)

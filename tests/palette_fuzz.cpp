@@ -7,6 +7,7 @@
 // makes reading fail, bit 6 makes the output fill up, and bits 0-5 choose
 // how many bytes the input hands out at a time.
 #include "palette.hpp"
+#include "stream_doubles.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,8 +15,6 @@
 #include <cstdlib>
 #include <istream>
 #include <ostream>
-#include <stdexcept>
-#include <streambuf>
 #include <string>
 
 namespace {
@@ -36,65 +35,6 @@ bytes model_palette(const std::uint8_t* data, std::size_t size)
     palette.resize(std::max<std::size_t>(palette.size(), 768), '\0');
     return palette;
 }
-
-// Hands out `size` bytes `chunk` at a time, then ends, or fails at `fail_at`.
-class fuzz_input : public std::streambuf {
-public:
-    fuzz_input(const std::uint8_t* data, std::size_t size, std::size_t chunk, std::size_t fail_at)
-        : data_(reinterpret_cast<const char*>(data)), size_(size), chunk_(chunk), fail_at_(fail_at)
-    {
-    }
-
-protected:
-    int_type underflow() override
-    {
-        if (position_ == fail_at_) {
-            throw std::runtime_error("read error");
-        }
-        if (position_ == size_) {
-            return traits_type::eof();
-        }
-        const std::size_t end = std::min({position_ + chunk_, size_, fail_at_});
-        char* start = const_cast<char*>(data_ + position_);
-        setg(start, start, start + (end - position_));
-        position_ = end;
-        return traits_type::to_int_type(*start);
-    }
-
-private:
-    const char* data_;
-    std::size_t size_;
-    std::size_t chunk_;
-    std::size_t fail_at_;
-    std::size_t position_ = 0;
-};
-
-// Accepts `room` bytes, then fails.
-class fuzz_output : public std::streambuf {
-public:
-    explicit fuzz_output(std::size_t room) : room_(room) {}
-    const bytes& accepted() const { return accepted_; }
-
-protected:
-    std::streamsize xsputn(const char* s, std::streamsize n) override
-    {
-        const std::size_t taken = std::min(static_cast<std::size_t>(n), room_ - accepted_.size());
-        accepted_.append(s, taken);
-        return static_cast<std::streamsize>(taken);
-    }
-    int_type overflow(int_type c) override
-    {
-        if (accepted_.size() == room_ || traits_type::eq_int_type(c, traits_type::eof())) {
-            return traits_type::eof();
-        }
-        accepted_ += traits_type::to_char_type(c);
-        return c;
-    }
-
-private:
-    std::size_t room_;
-    bytes accepted_;
-};
 
 void require(bool condition)
 {
@@ -123,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t fail_at = input_fails ? fail_param % (length + 1) : static_cast<std::size_t>(-1);
     const std::size_t room = output_fills ? room_param % (expected.size() + 1) : static_cast<std::size_t>(-1);
 
-    fuzz_input source(content, length, chunk, fail_at);
-    fuzz_output sink(room);
+    doubles::chunked_source source(bytes(reinterpret_cast<const char*>(content), length), chunk, fail_at);
+    doubles::limited_sink sink(room);
     std::istream in(&source);
     std::ostream out(&sink);
     convert_colour_words(in, out);

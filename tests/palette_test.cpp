@@ -1,16 +1,17 @@
 #include "palette.hpp"
+#include "stream_doubles.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <sstream>
-#include <stdexcept>
-#include <streambuf>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,7 +55,7 @@ bytes random_bytes(std::size_t count, unsigned seed)
 
 bytes padding_after(std::size_t entries)
 {
-    return bytes((PALETTE_ENTRY_COUNT - entries) * ENTRY_SIZE, '\0');
+    return bytes(padding_entries(entries) * PAD_ENTRY_SIZE, '\0');
 }
 
 TEST(DecodeColourWord, EveryTwelveBitValueByArithmetic)
@@ -109,184 +110,110 @@ TEST(ConvertColourWords, SmallInputs)
     }
 }
 
-TEST(ConvertColourWords, PaletteSizeAroundTheEntryCount)
+TEST(ConvertColourWords, AgreesWithTheReference)
 {
-    struct example {
-        std::size_t words;
-        std::size_t palette_size;
-    };
-    const example examples[] = {{255, 768}, {256, 768}, {257, 771}, {300, 900}};
-    for (const example& e : examples) {
-        const bytes input = random_bytes(e.words * WORD_SIZE, static_cast<unsigned>(e.words));
-        const bytes palette = convert(input);
-        EXPECT_EQ(palette.size(), e.palette_size) << e.words << " words";
-        EXPECT_EQ(palette, reference_palette(input)) << e.words << " words";
-    }
-}
-
-TEST(ConvertColourWords, AgreesWithReferenceOnEveryShortLength)
-{
+    // Random inputs of the sizes where the conversion changes what it does:
+    // every length up to a few words, around the entry count at which
+    // padding stops, around the block size, and one long input.
+    std::vector<std::size_t> sizes;
     for (std::size_t size = 0; size <= 100; ++size) {
-        const bytes input = random_bytes(size, static_cast<unsigned>(size));
-        EXPECT_EQ(convert(input), reference_palette(input)) << size << " bytes";
+        sizes.push_back(size);
     }
-}
-
-TEST(ConvertColourWords, AgreesWithReferenceAroundBlockBoundaries)
-{
+    for (const std::size_t words : {255U, 256U, 257U, 300U}) {
+        sizes.push_back(words * WORD_SIZE);
+        sizes.push_back(words * WORD_SIZE - 1);
+    }
     const std::size_t block = BLOCK_WORDS * WORD_SIZE;
     for (const std::size_t blocks : {1U, 2U, 3U}) {
         for (std::size_t size = blocks * block - 3; size <= blocks * block + 3; ++size) {
-            const bytes input = random_bytes(size, static_cast<unsigned>(size));
-            EXPECT_EQ(convert(input), reference_palette(input)) << size << " bytes";
+            sizes.push_back(size);
         }
+    }
+    sizes.push_back(5'000'001);
+    for (const std::size_t size : sizes) {
+        const bytes input = random_bytes(size, static_cast<unsigned>(size));
+        const bytes palette = convert(input);
+        const std::size_t words = (size + 1) / WORD_SIZE;
+        EXPECT_EQ(palette.size(), std::max(words, PALETTE_ENTRY_COUNT) * ENTRY_SIZE) << size << " bytes";
+        EXPECT_EQ(palette, reference_palette(input)) << size << " bytes";
     }
 }
 
-TEST(ConvertColourWords, AgreesWithReferenceOnLongRandomInput)
+TEST(PaddingEntries, FillUpToTheEntryCountAndNoFurther)
 {
-    const bytes input = random_bytes(5'000'001, 42);
-    EXPECT_EQ(convert(input), reference_palette(input));
-}
-
-// Hands out its input a few bytes at a time, as a pipe may.
-class trickling_buffer : public std::streambuf {
-public:
-    explicit trickling_buffer(bytes data) : data_(std::move(data)) {}
-
-protected:
-    int_type underflow() override
-    {
-        if (position_ == data_.size()) {
-            return traits_type::eof();
-        }
-        const std::size_t chunk = std::min<std::size_t>(1 + position_ % 7, data_.size() - position_);
-        char* start = &data_[position_];
-        setg(start, start, start + chunk);
-        position_ += chunk;
-        return traits_type::to_int_type(*start);
+    struct example {
+        std::uint64_t entries;
+        std::size_t padding;
+    };
+    // Past 2^31 and 2^32 a narrower count would wrap and call for padding.
+    const example examples[] = {
+        {0, 256},
+        {1, 255},
+        {255, 1},
+        {256, 0},
+        {257, 0},
+        {(std::uint64_t{1} << 31) + 1, 0},
+        {std::uint64_t{1} << 32, 0},
+        {(std::uint64_t{1} << 32) + 1, 0},
+        {std::numeric_limits<std::uint64_t>::max(), 0},
+    };
+    for (const example& e : examples) {
+        EXPECT_EQ(padding_entries(e.entries), e.padding) << e.entries << " entries";
     }
-
-private:
-    bytes data_;
-    std::size_t position_ = 0;
-};
-
-// Hands out `size` zero bytes, a large block at a time, then ends or fails
-// as a device would.
-class zeros_buffer : public std::streambuf {
-public:
-    enum class then { end, fail };
-    static constexpr std::uint64_t ENDLESS = UINT64_MAX;
-
-    zeros_buffer(std::uint64_t size, then after) : left_(size), after_(after) {}
-
-protected:
-    int_type underflow() override
-    {
-        if (left_ == 0 && after_ == then::fail) {
-            throw std::runtime_error("read error");
-        }
-        if (left_ == 0) {
-            return traits_type::eof();
-        }
-        const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left_, sizeof zeros_));
-        left_ -= chunk;
-        setg(zeros_, zeros_, zeros_ + chunk);
-        return 0;
-    }
-
-private:
-    char zeros_[1 << 20] = {};
-    std::uint64_t left_;
-    then after_;
-};
-
-// Counts what it is given and keeps none of it; past `room` bytes it fails as
-// a full disk would.
-class counting_buffer : public std::streambuf {
-public:
-    static constexpr std::uint64_t BOTTOMLESS = UINT64_MAX;
-
-    explicit counting_buffer(std::uint64_t room) : room_(room) {}
-    std::uint64_t count() const { return count_; }
-
-protected:
-    std::streamsize xsputn(const char*, std::streamsize n) override
-    {
-        const std::uint64_t taken = std::min(static_cast<std::uint64_t>(n), room_ - count_);
-        count_ += taken;
-        return static_cast<std::streamsize>(taken);
-    }
-    int_type overflow(int_type c) override
-    {
-        if (count_ == room_) {
-            return traits_type::eof();
-        }
-        ++count_;
-        return traits_type::not_eof(c);
-    }
-
-private:
-    std::uint64_t room_;
-    std::uint64_t count_ = 0;
-};
-
-TEST(ConvertColourWords, CountsEntriesPastTwoToThe31)
-{
-    // A count of 32 bits would wrap here and call for padding.
-    const std::uint64_t words = (std::uint64_t{1} << 31) + 1;
-    zeros_buffer source(words * WORD_SIZE, zeros_buffer::then::end);
-    std::istream in(&source);
-    counting_buffer sink(counting_buffer::BOTTOMLESS);
-    std::ostream out(&sink);
-    convert_colour_words(in, out);
-    EXPECT_EQ(sink.count(), words * ENTRY_SIZE);
 }
 
 TEST(ConvertColourWords, ShortReadsDoNotSplitWords)
 {
+    // Odd numbers of bytes at a time, as a pipe may hand them out.
     const bytes input = random_bytes(BLOCK_WORDS * WORD_SIZE * 2 + 1, 7);
-    trickling_buffer buffer(input);
-    std::istream in(&buffer);
-    std::ostringstream out;
-    convert_colour_words(in, out);
-    EXPECT_EQ(out.str(), reference_palette(input));
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{7}, BLOCK_WORDS + 1}) {
+        doubles::chunked_source source(input, chunk);
+        std::istream in(&source);
+        std::ostringstream out;
+        convert_colour_words(in, out);
+        EXPECT_EQ(out.str(), reference_palette(input)) << chunk << " bytes at a time";
+    }
 }
 
 TEST(ConvertColourWords, ReadErrorIsNotTheEndOfInput)
 {
+    const bytes input = random_bytes(BLOCK_WORDS * WORD_SIZE * 2, 8);
     for (const std::size_t good_bytes : {std::size_t{0}, std::size_t{3}, BLOCK_WORDS * WORD_SIZE + 1}) {
-        zeros_buffer buffer(good_bytes, zeros_buffer::then::fail);
-        std::istream in(&buffer);
+        doubles::chunked_source source(input, BLOCK_WORDS, good_bytes);
+        std::istream in(&source);
         std::ostringstream out;
         convert_colour_words(in, out);
         EXPECT_TRUE(in.bad()) << good_bytes;
         // No padding: at most the entries of the words read before the error.
-        EXPECT_LE(out.str().size(), good_bytes / WORD_SIZE * ENTRY_SIZE) << good_bytes;
+        const bytes entries_before = reference_palette(input).substr(0, good_bytes / WORD_SIZE * ENTRY_SIZE);
+        EXPECT_EQ(out.str(), entries_before.substr(0, out.str().size())) << good_bytes;
     }
 }
 
 TEST(ConvertColourWords, WriteErrorStopsTheConversion)
 {
-    for (const std::size_t room : {std::size_t{0}, std::size_t{100}, BLOCK_WORDS * ENTRY_SIZE * 3}) {
-        zeros_buffer source(zeros_buffer::ENDLESS, zeros_buffer::then::end);
+    // The output fills up in the padding, at once, in the first block and
+    // three blocks in; there is always more input than room.
+    const bytes input = random_bytes(BLOCK_WORDS * WORD_SIZE * 5, 9);
+    struct example {
+        bytes input;
+        std::size_t room;
+    };
+    const example examples[] = {
+        {bytes("\x21\x03", 2), 10},
+        {input, 0},
+        {input, 100},
+        {input, BLOCK_WORDS * ENTRY_SIZE * 3},
+    };
+    for (const example& e : examples) {
+        doubles::chunked_source source(e.input, BLOCK_WORDS);
         std::istream in(&source);
-        counting_buffer sink(room);
+        doubles::limited_sink sink(e.room);
         std::ostream out(&sink);
         convert_colour_words(in, out);
-        EXPECT_TRUE(out.bad()) << room;
-        EXPECT_EQ(sink.count(), room);
+        EXPECT_TRUE(out.bad()) << e.room;
+        EXPECT_EQ(sink.accepted(), reference_palette(e.input).substr(0, e.room)) << e.room;
     }
-}
-
-TEST(ConvertColourWords, WriteErrorInPaddingIsSeen)
-{
-    std::istringstream in(bytes("\x21\x03", 2));
-    counting_buffer sink(10);
-    std::ostream out(&sink);
-    convert_colour_words(in, out);
-    EXPECT_TRUE(out.bad());
 }
 
 } // namespace

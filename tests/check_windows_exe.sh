@@ -3,9 +3,10 @@
 # nothing beyond the DLLs every Windows has (a missing DLL makes it fail to
 # start with no message at all), and reads its version resource and
 # manifest back out of it.
-# Usage: check_windows_exe.sh OBJDUMP WINDRES VERSION EXE
+# Usage: check_windows_exe.sh OBJDUMP WINDRES VERSION EXE DESCRIPTION
 set -u
-objdump=$1 windres=$2 version=$3 exe=$4
+objdump=$1 windres=$2 version=$3 exe=$4 description=$5
+name=$(basename "$exe" .exe)
 headers=$("$objdump" -p "$exe") || exit 1
 status=0
 fail() { echo "$1"; status=1; }
@@ -21,7 +22,8 @@ done
 resources=$("$windres" -i "$exe" -O rc) || exit 1
 quad=$(echo "$version.0" | sed 's/\./, /g')
 for expected in "FILEVERSION $quad" "PRODUCTVERSION $quad" \
-    'VALUE "ProductName", "palconv"' 'VALUE "FileDescription", "Colour words to an RGB palette"' \
+    'VALUE "ProductName", "palconv"' "VALUE \"FileDescription\", \"$description\"" \
+    "VALUE \"OriginalFilename\", \"$name.exe\"" "name=\"\"$name\"\"" \
     "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
     'VALUE "LegalCopyright", "Copyright (c) 2026 the palconv authors, MIT licence"' \
     'level=""asInvoker""' '<longPathAware' \

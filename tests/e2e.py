@@ -7,6 +7,7 @@ import sys
 import e2e_harness
 import output_path_cases  # noqa: F401  (each module registers its cases)
 import palconv_cases  # noqa: F401
+import unpalconv_cases  # noqa: F401
 
 if __name__ == "__main__":
     sys.exit(e2e_harness.main())

@@ -676,7 +676,7 @@ def ignored_signal_stays_ignored(t):
     process, fifo = start_on_endless_fifo(t, preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
     with fifo:
         process.send_signal(signal.SIGHUP)
-        fifo.write(bytes(1000))
+        fifo.write(bytes(999))
         fifo.flush()
         time.sleep(0.2)
         check_equal(process.poll(), None, "run after an ignored SIGHUP")

@@ -4,6 +4,7 @@
 
 #include "descriptor_path.hpp"
 #include "posix_identity.hpp"
+#include "posix_retry.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -38,11 +39,7 @@ namespace {
 bool wait_until_ready(int file, short events)
 {
     pollfd ready{file, events, 0};
-    int result = 0;
-    do {
-        result = poll(&ready, 1, -1);
-    } while (result < 0 && errno == EINTR);
-    return result > 0;
+    return again_if_interrupted([&] { return poll(&ready, 1, -1); }) > 0;
 }
 
 // Whether a call that failed with errno should simply be made again, once
@@ -89,11 +86,8 @@ unique_file open_input(const fs::path& path)
     if (named.what == named_descriptor::kind::unknown) {
         return unique_file();
     }
-    int file = -1;
-    do {
-        file = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    } while (file < 0 && errno == EINTR);
-    return unique_file(file);
+    return unique_file(
+        again_if_interrupted([&] { return open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC); }));
 }
 
 file_identity identity_of_input(const fs::path& path)
@@ -136,11 +130,7 @@ bool write_all(native_file file, const char* bytes, std::size_t count)
 
 bool sync_file(native_file file)
 {
-    int result = 0;
-    do {
-        result = fsync(file);
-    } while (result != 0 && errno == EINTR);
-    return result == 0 || errno == EINVAL || errno == EROFS;
+    return again_if_interrupted([&] { return fsync(file); }) == 0 || errno == EINVAL || errno == EROFS;
 }
 
 std::optional<std::uint64_t> bytes_left(native_file file)

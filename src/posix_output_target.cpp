@@ -4,6 +4,7 @@
 
 #include "descriptor_path.hpp"
 #include "posix_identity.hpp"
+#include "posix_retry.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -35,9 +36,11 @@ bool names_no_file(const fs::path& path)
 // directory that may be written but not read still takes the new file.
 unique_file open_directory(const fs::path& directory)
 {
-    int file = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int file =
+        again_if_interrupted([&] { return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (file < 0 && errno == EACCES) {
-        file = open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        file =
+            again_if_interrupted([&] { return open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
     }
     return unique_file(file);
 }
@@ -88,7 +91,8 @@ void classify(output_target& target, unique_file own, const struct stat& own_sta
 void look_up_entry(output_target& target)
 {
     const int directory = target.directory.get();
-    unique_file own(openat(directory, target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    unique_file own(again_if_interrupted(
+        [&] { return openat(directory, target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
     if (!own) {
         if (errno == ENOENT) {
             target.kind = output_kind::replace; // nothing there yet
@@ -140,10 +144,8 @@ output_target look_up_output(const fs::path& path)
 
 unique_file open_stream(const output_target& target)
 {
-    int file = -1;
-    do {
-        file = openat(target.directory.get(), target.name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    } while (file < 0 && errno == EINTR);
+    const int file = again_if_interrupted(
+        [&] { return openat(target.directory.get(), target.name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC); });
     unique_file stream(file);
     struct stat status {};
     if (stream && (fstat(file, &status) != 0 || !is_stream(status.st_mode) ||

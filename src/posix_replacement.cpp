@@ -4,6 +4,7 @@
 #include "replacement.hpp"
 
 #include "posix_metadata.hpp"
+#include "posix_retry.hpp"
 #include "signals.hpp"
 
 #include <cerrno>
@@ -29,15 +30,6 @@ constexpr mode_t PRIVATE_MODE = 0600;
 mode_t creation_mode(const output_target& target)
 {
     return target.inherited.present ? PRIVATE_MODE : NEW_FILE_MODE;
-}
-
-template <typename Call> int again_if_interrupted(Call call)
-{
-    int result = 0;
-    do {
-        result = call();
-    } while (result < 0 && errno == EINTR);
-    return result;
 }
 
 // Returns an empty file, with errno telling why, if the file system has no
@@ -66,9 +58,11 @@ bool lacks_unnamed_files(int error)
 creation link_unnamed(int file, int directory, const std::string& name)
 {
     const std::string entry = "/proc/self/fd/" + std::to_string(file);
-    int result = linkat(AT_FDCWD, entry.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW);
+    int result = again_if_interrupted(
+        [&] { return linkat(AT_FDCWD, entry.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW); });
     if (result != 0 && errno != EEXIST) {
-        result = linkat(file, "", directory, name.c_str(), AT_EMPTY_PATH);
+        result =
+            again_if_interrupted([&] { return linkat(file, "", directory, name.c_str(), AT_EMPTY_PATH); });
     }
     if (result == 0) {
         return creation::created;

@@ -5,6 +5,7 @@ cases for a program. See e2e_harness.py for what a case checks."""
 import sys
 
 import e2e_harness
+import fault_injection_cases  # noqa: F401
 import output_path_cases  # noqa: F401  (each module registers its cases)
 import palconv_cases  # noqa: F401
 import unpalconv_cases  # noqa: F401

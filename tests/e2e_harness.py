@@ -40,16 +40,22 @@ def random_bytes(count, seed):
     return random.Random(seed).randbytes(count)
 
 
+def entry_of(word):
+    return bytes(LEVELS[(word >> (4 * field)) % 16] for field in range(3))
+
+
+# The entry for every 12-bit value, worked out field by field above.
+ENTRIES = [entry_of(word) for word in range(4096)]
+
+
 def palette_of(data):
-    """The palette for colour words `data`, worked out word by word."""
+    """The palette for colour words `data`."""
     if len(data) % 2:
         data += b"\0"
-    out = bytearray()
-    for i in range(0, len(data), 2):
-        word = data[i] + 256 * data[i + 1]
-        for field in range(3):
-            out.append(LEVELS[(word >> (4 * field)) % 16])
-    return bytes(out) + bytes(max(0, PALETTE_SIZE - len(out)))
+    words = memoryview(data).cast("H") if sys.byteorder == "little" else \
+        [data[i] | data[i + 1] << 8 for i in range(0, len(data), 2)]
+    out = b"".join([ENTRIES[word & 0xFFF] for word in words])
+    return out + bytes(max(0, PALETTE_SIZE - len(out)))
 
 
 def nearest_code(value):
@@ -57,6 +63,7 @@ def nearest_code(value):
     return min(range(0, 16, 2), key=lambda code: (abs(LEVELS[code] - value), code))
 
 
+CODES = [nearest_code(value) for value in range(256)]
 TRAILED_SIZE = PALETTE_SIZE + 4
 
 
@@ -65,11 +72,11 @@ def words_of(palette):
     and a trailer that holds how many of them count."""
     if len(palette) == TRAILED_SIZE:
         palette = palette[:3 * int.from_bytes(palette[PALETTE_SIZE:PALETTE_SIZE + 2], "big")]
-    out = bytearray()
-    for i in range(0, len(palette) - len(palette) % 3, 3):
-        red, green, blue = (nearest_code(v) for v in palette[i:i + 3])
-        word = red | green << 4 | blue << 8
-        out += bytes([word & 0xFF, word >> 8])
+    whole = len(palette) - len(palette) % 3
+    red, green, blue = palette[0:whole:3], palette[1:whole:3], palette[2:whole:3]
+    out = bytearray(2 * (whole // 3))
+    out[0::2] = bytes(CODES[r] | CODES[g] << 4 for r, g in zip(red, green))
+    out[1::2] = bytes(CODES[b] for b in blue)
     return bytes(out)
 
 

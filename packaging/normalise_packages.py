@@ -9,6 +9,7 @@ come in directory order, and have DOS times in local time. Everything else in
 CPack's output is kept: the members' data, the tars inside the .deb.
 
 Usage: normalise_packages.py PACKAGE...  (SOURCE_DATE_EPOCH must be set)
+Exits 1 on a package it cannot read or write, 2 without SOURCE_DATE_EPOCH.
 """
 import os
 import stat
@@ -67,18 +68,23 @@ def normalise_zip(path, target, epoch):
 
 
 def normalise(path, epoch):
-    """Replaces the package at path by its normalised form, all at once."""
+    """Replaces the package at path by its normalised form, all at once.
+    Leaves a package of any other kind (a source tarball) as it is."""
     target = path + ".normalised"
-    if path.endswith(".deb"):
-        with open(path, "rb") as f:
-            data = normalise_deb(f.read(), epoch)
-        with open(target, "wb") as f:
-            f.write(data)
-    elif path.endswith(".zip"):
-        normalise_zip(path, target, epoch)
-    else:
-        raise ValueError("neither a .deb nor a .zip")
-    os.replace(target, path)
+    try:
+        if path.endswith(".deb"):
+            with open(path, "rb") as f:
+                data = normalise_deb(f.read(), epoch)
+            with open(target, "wb") as f:
+                f.write(data)
+        elif path.endswith(".zip"):
+            normalise_zip(path, target, epoch)
+        else:
+            return
+        os.replace(target, path)
+    finally:
+        if os.path.exists(target):
+            os.remove(target)
 
 
 def source_date_epoch():

@@ -3,10 +3,13 @@
 only on the files packed and on SOURCE_DATE_EPOCH, never on who built them,
 when, or under which umask or time zone.
 
-CPack leaves three things to the build machine: the modes of a .deb's outer ar
+CPack 3.25 leaves these to the build machine: the modes of a .deb's outer ar
 members follow the umask; a zip's entries carry the builder's uid and gid,
-come in directory order, and have DOS times in local time. Everything else in
-CPack's output is kept: the members' data, the tars inside the .deb.
+come in directory order, and have DOS times in local time. So each ar member
+header is written anew, and the zip is written anew with its entries sorted
+by name, each with only its name, the date, mode 0755 or 0644 and its data.
+Everything else is kept as CPack made it: the tars inside the .deb, and
+what every member holds.
 
 Usage: normalise_packages.py PACKAGE...  (SOURCE_DATE_EPOCH must be set)
 Exits 1 on a package it cannot read or write, 2 without SOURCE_DATE_EPOCH.

@@ -10,6 +10,15 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 
+# The same commit gives the same packages, byte for byte, wherever, whenever
+# and by whomever it is built, with SHA256SUMS beside them.
+find_package(Python3 COMPONENTS Interpreter)
+set(CPACK_PALCONV_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PALCONV_PYTHON ${Python3_EXECUTABLE})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/source_date_epoch.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_staging.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_checksums.cmake)
+
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win32)

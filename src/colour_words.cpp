@@ -47,8 +47,8 @@ void write_words(std::ostream& output, const entry_block& entries, std::size_t e
 
 unsigned trailer_count(const entry_block& entries)
 {
-    constexpr std::size_t AT = PALETTE_ENTRY_COUNT * ENTRY_SIZE;
-    return static_cast<unsigned>(entries[AT] << 8U | entries[AT + 1]);
+    constexpr std::size_t TRAILER = PALETTE_ENTRY_COUNT * ENTRY_SIZE;
+    return static_cast<unsigned>(entries[TRAILER] << 8U | entries[TRAILER + 1]);
 }
 
 } // namespace

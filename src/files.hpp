@@ -38,7 +38,7 @@ public:
     unique_file& operator=(const unique_file&) = delete;
     ~unique_file() { reset(); }
 
-    native_file get() const { return file_; }
+    [[nodiscard]] native_file get() const { return file_; }
     explicit operator bool() const { return file_ != NO_FILE; }
 
     native_file release()

@@ -70,6 +70,11 @@ outcome convert_file(program& converter, const fs::path& input_path, platform::o
 
 } // namespace
 
+void print_message(std::FILE* stream, const char* format, const std::string& name)
+{
+    static_cast<void>(std::fprintf(stream, format, name.c_str()));
+}
+
 void program::print_failure(std::FILE* stream, outcome result, const std::string& input,
                             const std::string& output) const
 {
@@ -78,24 +83,24 @@ void program::print_failure(std::FILE* stream, outcome result, const std::string
     case outcome::refused_input:
         break;
     case outcome::cannot_open_input:
-        std::fprintf(stream, "Can't open \"%s\"\n", input.c_str());
+        print_message(stream, "Can't open \"%s\"\n", input);
         break;
     case outcome::cannot_read_input:
-        std::fprintf(stream, "Can't read \"%s\"\n", input.c_str());
+        print_message(stream, "Can't read \"%s\"\n", input);
         break;
     case outcome::same_file:
-        std::fprintf(stream, "Can't use \"%s\" as both input and output\n", output.c_str());
+        print_message(stream, "Can't use \"%s\" as both input and output\n", output);
         break;
     case outcome::cannot_open_output:
-        std::fprintf(stream, "Can't open \"%s\"\n", output.c_str());
+        print_message(stream, "Can't open \"%s\"\n", output);
         break;
     case outcome::cannot_write_output:
-        std::fprintf(stream, "Can't write \"%s\"\n", output.c_str());
+        print_message(stream, "Can't write \"%s\"\n", output);
         break;
     }
 }
 
-bool program::accepts(platform::native_file)
+bool program::accepts(platform::native_file /*file*/)
 {
     return true;
 }

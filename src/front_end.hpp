@@ -21,6 +21,10 @@ enum class outcome {
     cannot_write_output,
 };
 
+// Prints one failure message, "TEXT" with `name` in place of its %s. A
+// failure to print it has nowhere further to be reported.
+void print_message(std::FILE* stream, const char* format, const std::string& name);
+
 // One program's own part of a run.
 class program {
 public:
@@ -30,7 +34,7 @@ public:
     virtual ~program() = default;
 
     // The start of the names of the program's files beside the output.
-    virtual std::string_view temporary_prefix() const = 0;
+    [[nodiscard]] virtual std::string_view temporary_prefix() const = 0;
     virtual void print_usage(std::FILE* stream) const = 0;
     // Prints the message for `result`, which is not converted. The names are
     // the paths as given, ready to echo.

@@ -80,6 +80,7 @@ named_descriptor by_name(const fs::path& directory, const fs::path& name)
 
 // What `name` in `directory` names by what the directory is, however it was
 // reached.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a directory and a name in it, as throughout
 named_descriptor by_directory(const fs::path& directory, const fs::path& name)
 {
     struct stat status {};

@@ -11,7 +11,7 @@ namespace {
 
 class palconv final : public program {
 public:
-    std::string_view temporary_prefix() const override { return ".palconv-"; }
+    [[nodiscard]] std::string_view temporary_prefix() const override { return ".palconv-"; }
     void print_usage(std::FILE* stream) const override { print_usage_text(stream); }
 
     void print_failure(std::FILE* stream, outcome result, const std::string& input,
@@ -19,7 +19,7 @@ public:
     {
         // This program's own spelling, which scripts may match on.
         if (result == outcome::cannot_open_output) {
-            std::fprintf(stream, "Cant open \"%s\"\n", output.c_str());
+            print_message(stream, "Cant open \"%s\"\n", output);
             return;
         }
         program::print_failure(stream, result, input, output);
@@ -36,12 +36,12 @@ public:
 
 void print_usage_text(std::FILE* stream)
 {
-    std::fputs("  Usage:\n"
-               "    .exe input.bin output.pal\n"
-               "\n"
-               "  palconv " PALCONV_VERSION ": colour words to an RGB palette\n"
-               "  last update 25.08.10\n",
-               stream);
+    static_cast<void>(std::fputs("  Usage:\n"
+                                 "    .exe input.bin output.pal\n"
+                                 "\n"
+                                 "  palconv " PALCONV_VERSION ": colour words to an RGB palette\n"
+                                 "  last update 25.08.10\n",
+                                 stream));
 }
 
 int run_converter(int argc, const arg_char* const* argv)

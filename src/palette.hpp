@@ -60,15 +60,15 @@ void convert_colour_words(std::istream& input, std::ostream& output);
 // lower. Every level palconv makes comes back as the code that made it.
 constexpr std::uint8_t nearest_code(std::uint8_t value)
 {
-    std::uint8_t best = 0;
-    for (std::uint8_t code = 2; code < level_table.size(); code += 2) {
+    std::size_t best = 0;
+    for (std::size_t code = 2; code < level_table.size(); code += 2) {
         const int distance = value - level_table[code];
         const int best_distance = value - level_table[best];
         if ((distance < 0 ? -distance : distance) < (best_distance < 0 ? -best_distance : best_distance)) {
             best = code;
         }
     }
-    return best;
+    return static_cast<std::uint8_t>(best);
 }
 
 // The colour word for one palette entry: red, green and blue levels in, the

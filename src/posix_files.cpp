@@ -56,7 +56,7 @@ unique_file duplicate_for_reading(int descriptor)
 {
     const int flags = fcntl(descriptor, F_GETFL);
     if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) {
-        return unique_file();
+        return {};
     }
     // Above the standard three, so that nothing opened later is taken for one.
     return unique_file(fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
@@ -84,7 +84,7 @@ unique_file open_input(const fs::path& path)
         return duplicate_for_reading(named.number);
     }
     if (named.what == named_descriptor::kind::unknown) {
-        return unique_file();
+        return {};
     }
     return unique_file(
         again_if_interrupted([&] { return open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC); }));

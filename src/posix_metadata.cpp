@@ -28,8 +28,8 @@ mode_t group_bits_of(const std::string& acl, mode_t fallback)
     unsigned mask = 07;
     bool found = false;
     for (std::size_t at = ACL_HEADER_SIZE; at + ACL_ENTRY_SIZE <= acl.size(); at += ACL_ENTRY_SIZE) {
-        const auto byte = [&](std::size_t i) {
-            return static_cast<unsigned>(static_cast<unsigned char>(acl[at + i]));
+        const auto byte = [&](std::size_t offset) {
+            return static_cast<unsigned>(static_cast<unsigned char>(acl[at + offset]));
         };
         const unsigned tag = byte(0) | byte(1) << 8U;
         const unsigned permissions = (byte(2) | byte(3) << 8U) & 07U;
@@ -80,11 +80,10 @@ std::vector<std::string> attribute_names(const std::string& path)
     return names;
 }
 
-// Copies what it may; returns the permission bits the new file must have
-// once it has what could be copied.
-mode_t copy_attributes(native_file file, native_file old_file, mode_t mode)
+// Copies what it may from the file `old_path` reaches; returns the
+// permission bits the new file must have once it has what could be copied.
+mode_t copy_attributes(native_file file, const std::string& old_path, mode_t mode)
 {
-    const std::string old_path = handle_path(old_file);
     for (const std::string& name : attribute_names(old_path)) {
         const std::string value = read_attribute(old_path, name.c_str());
         const bool copied = fsetxattr(file, name.c_str(), value.data(), value.size(), 0) == 0;
@@ -111,7 +110,7 @@ void take_over_metadata(native_file file, const output_target& target)
     // Set before the attributes: an access control list, once copied, keeps
     // these bits as its mask.
     static_cast<void>(fchmod(file, inherited.mode));
-    const mode_t mode = copy_attributes(file, target.file.get(), inherited.mode);
+    const mode_t mode = copy_attributes(file, handle_path(target.file.get()), inherited.mode);
     if (mode != inherited.mode) {
         static_cast<void>(fchmod(file, mode));
     }

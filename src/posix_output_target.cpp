@@ -150,7 +150,7 @@ unique_file open_stream(const output_target& target)
     struct stat status {};
     if (stream && (fstat(file, &status) != 0 || !is_stream(status.st_mode) ||
                    !same_file(identity_of(file), target.identity))) {
-        return unique_file();
+        return {};
     }
     return stream;
 }

@@ -39,7 +39,7 @@ unique_file create_unnamed(const output_target& target)
 #ifdef PALCONV_NAMED_TEMPORARY_ONLY
     static_cast<void>(target);
     errno = EOPNOTSUPP;
-    return unique_file();
+    return {};
 #else
     return unique_file(again_if_interrupted([&] {
         return openat(target.directory.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, creation_mode(target));
@@ -70,10 +70,10 @@ creation link_unnamed(int file, int directory, const std::string& name)
     return errno == EEXIST ? creation::exists : creation::failed;
 }
 
-bool rename_over(int directory, const std::string& from, const std::filesystem::path& to)
+bool rename_over(int directory, const std::string& name, const std::filesystem::path& target)
 {
-    return again_if_interrupted([&] { return renameat(directory, from.c_str(), directory, to.c_str()); }) ==
-           0;
+    return again_if_interrupted(
+               [&] { return renameat(directory, name.c_str(), directory, target.c_str()); }) == 0;
 }
 
 // In a directory that only takes new names, nothing at a name can be

@@ -3,6 +3,7 @@
 // still does.
 #include "signals.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -18,7 +19,7 @@ namespace {
 
 // The ones that stop, continue or are ignored by default, and the two that
 // cannot be caught, are left as they are.
-constexpr int standard_ending_signals[] = {
+constexpr std::array standard_ending_signals = {
     SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
     SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGSYS,  SIGIO,
 #ifdef SIGSTKFLT
@@ -31,12 +32,9 @@ constexpr int standard_ending_signals[] = {
 
 bool is_ending(int signal_number)
 {
-    for (const int ending : standard_ending_signals) {
-        if (ending == signal_number) {
-            return true;
-        }
-    }
-    return signal_number >= SIGRTMIN && signal_number <= SIGRTMAX;
+    return std::find(standard_ending_signals.begin(), standard_ending_signals.end(), signal_number) !=
+               standard_ending_signals.end() ||
+           (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX);
 }
 
 sigset_t ending_signal_set()

@@ -36,7 +36,7 @@ public:
     ~replacement();
 
     explicit operator bool() const { return static_cast<bool>(file_); }
-    native_file file() const { return file_.get(); }
+    [[nodiscard]] native_file file() const { return file_.get(); }
 
     // Makes the new file durable, closes it and puts it in the target's
     // place. cannot_write: a sync or close failed; cannot_place: naming or

@@ -6,7 +6,7 @@
 #include "files.hpp"
 
 #ifndef _WIN32
-#include <signal.h>
+#include <csignal>
 #endif
 
 namespace platform {

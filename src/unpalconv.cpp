@@ -9,16 +9,16 @@ namespace {
 
 void print_usage_text(std::FILE* stream)
 {
-    std::fputs("  Usage:\n"
-               "    unpalconv input.pal output.bin\n"
-               "\n"
-               "  unpalconv " PALCONV_VERSION ": an RGB palette back to colour words\n",
-               stream);
+    static_cast<void>(std::fputs("  Usage:\n"
+                                 "    unpalconv input.pal output.bin\n"
+                                 "\n"
+                                 "  unpalconv " PALCONV_VERSION ": an RGB palette back to colour words\n",
+                                 stream));
 }
 
 class unpalconv final : public program {
 public:
-    std::string_view temporary_prefix() const override { return ".unpalconv-"; }
+    [[nodiscard]] std::string_view temporary_prefix() const override { return ".unpalconv-"; }
     void print_usage(std::FILE* stream) const override { print_usage_text(stream); }
 
     void print_failure(std::FILE* stream, outcome result, const std::string& input,
@@ -27,13 +27,14 @@ public:
         if (result != outcome::refused_input) {
             program::print_failure(stream, result, input, output);
         } else if (refusal_.what == entries_result::status::bad_count) {
-            std::fprintf(stream, "\"%s\" is not a palette: its entry count %u is not 1 to %zu\n",
-                         input.c_str(), refusal_.count, PALETTE_ENTRY_COUNT);
+            static_cast<void>(std::fprintf(stream,
+                                           "\"%s\" is not a palette: its entry count %u is not 1 to %zu\n",
+                                           input.c_str(), refusal_.count, PALETTE_ENTRY_COUNT));
         } else {
-            std::fprintf(stream,
-                         "\"%s\" is not a palette: %" PRIu64
-                         " bytes is not a whole number of 3-byte entries\n",
-                         input.c_str(), refusal_.size);
+            static_cast<void>(std::fprintf(stream,
+                                           "\"%s\" is not a palette: %" PRIu64
+                                           " bytes is not a whole number of 3-byte entries\n",
+                                           input.c_str(), refusal_.size));
         }
     }
 

@@ -26,7 +26,8 @@ unsigned model_code(unsigned value)
     static const int levels[8] = {0, 32, 74, 106, 148, 189, 222, 255};
     unsigned best = 0;
     for (unsigned k = 1; k < 8; ++k) {
-        if (std::abs(static_cast<int>(value) - levels[k]) < std::abs(static_cast<int>(value) - levels[best])) {
+        if (std::abs(static_cast<int>(value) - levels[k]) <
+            std::abs(static_cast<int>(value) - levels[best])) {
             best = k;
         }
     }

@@ -468,11 +468,15 @@ def write_failure(t):
     # Fails in the padding of a short palette and in the middle of a long one,
     # whether or not the caller ignores the file-size signal.
     cant_write = t.program.failure('Can\'t write "out.pal"')
-    short = len(t.program.expected(t.program.small)) // 2
+    # palconv's short palette is all padding; unpalconv's output is never
+    # padded, so a few hundred bytes stand in for it. A limit of a few bytes
+    # would stop a command prefix such as valgrind first.
+    small = t.program.small if t.program.name == "palconv" else t.program.sample(1500, 1)
+    short = len(t.program.expected(small)) // 2
     for data, limit, ignore_signal in [
-        (t.program.small, short, True),
+        (small, short, True),
         (t.program.sample(1 << 20, 1), 1 << 16, True),
-        (t.program.small, short, False),
+        (small, short, False),
         (t.program.sample(1 << 20, 1), 1 << 16, False),
     ]:
         t.write("in.bin", data)
@@ -543,18 +547,23 @@ def start_on_endless_fifo(t, wrapper=(), **options):
 
 
 # Every signal whose default is to end a process, but the two that cannot be
-# caught, and a few of the real-time ones.
+# caught, and a few of the real-time ones: none at either end of their range,
+# which valgrind and qemu keep for themselves.
 ENDING_SIGNALS = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGILL, signal.SIGTRAP,
                   signal.SIGABRT, signal.SIGBUS, signal.SIGFPE, signal.SIGUSR1, signal.SIGSEGV,
                   signal.SIGUSR2, signal.SIGPIPE, signal.SIGALRM, signal.SIGTERM, signal.SIGSTKFLT,
                   signal.SIGXCPU, signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR,
-                  signal.SIGSYS, signal.SIGRTMIN, signal.SIGRTMIN + 7, signal.SIGRTMAX]
+                  signal.SIGSYS, signal.SIGRTMIN + 1, signal.SIGRTMIN + 7, signal.SIGRTMAX - 2]
 
 def signal_name(number):
     try:
         return signal.Signals(number).name
     except ValueError:
         return f"signal {number}"
+
+
+FAULT_SIGNALS = {signal.SIGILL, signal.SIGTRAP, signal.SIGBUS, signal.SIGFPE, signal.SIGSEGV, signal.SIGSTKFLT,
+                 signal.SIGSYS}
 
 
 # A sanitizer's own handlers for faults would report a signal sent from
@@ -570,7 +579,12 @@ def killed_while_reading(t):
     # it leaves nothing behind, and ends it as that signal. Only SIGKILL can
     # leave a named new file, where the program had to name it from the start.
     environment = dict(os.environ, **PLAIN_FAULT_SIGNALS)
-    for sig in ENDING_SIGNALS + [signal.SIGKILL]:
+    signals = ENDING_SIGNALS + [signal.SIGKILL]
+    if t.program.prefixed:
+        # valgrind and qemu take the fault signals for their own, sent from
+        # outside or not, and do not hand them on as the system does.
+        signals = [sig for sig in signals if sig not in FAULT_SIGNALS]
+    for sig in signals:
         process, fifo = start_on_endless_fifo(t, env=environment)
         with fifo:
             process.send_signal(sig)

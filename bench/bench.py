@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Measures palconv side by side with what it is held against.
 
-Builds the release preset, makes its inputs in a memory-backed directory, and
-runs, alternating so that the machine's drift hits both sides alike:
+Builds the release preset, makes its inputs in a memory-backed directory
+(/dev/shm, or the temporary directory where that is missing: the heading
+names the file system that held them), and runs, alternating so that the
+machine's drift hits both sides alike:
   - palconv and the I/O floor (block reads, writes of as many bytes from a
     ready buffer, no computation) on a large random input;
   - the straightforward per-word conversion on the same input;
@@ -74,6 +76,25 @@ def scratch_directory():
     return tempfile.TemporaryDirectory(prefix="palconv-bench-")
 
 
+def file_system_of(path):
+    """The type of the file system that holds `path` ("tmpfs", "ext4"), from
+    the mount whose point is the longest prefix of it, or "an unknown file
+    system" where the mount table cannot be read."""
+    path = os.path.realpath(path)
+    best, kind = "", "an unknown file system"
+    try:
+        for line in Path("/proc/self/mounts").read_text().splitlines():
+            fields = line.split()
+            # Spaces and other odd bytes in a mount point are octal escapes.
+            point = re.sub(r"\\([0-7]{3})", lambda m: chr(int(m.group(1), 8)), fields[1])
+            inside = path == point or path.startswith(point.rstrip("/") + "/")
+            if inside and len(point) >= len(best):
+                best, kind = point, fields[2]
+    except OSError:
+        pass
+    return kind
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--mib", type=int, default=256, help="size of the large input in MiB")
@@ -91,6 +112,7 @@ def main():
 
     with scratch_directory() as directory:
         d = Path(directory)
+        storage = file_system_of(d)
         inputs = {"large": args.mib * MIB, "4MiB": 4 * MIB, "1KiB": 1024, "128B": 128}
         for name, size in inputs.items():
             with open(d / f"{name}.bin", "wb") as f:
@@ -118,7 +140,7 @@ def main():
         instructions_portable = per_word_instructions(portable)
 
     rate = args.mib / palconv_time
-    print(f"`python3 bench/bench.py` on {machine()}, {datetime.date.today().isoformat()}, inputs on tmpfs:")
+    print(f"`python3 bench/bench.py` on {machine()}, {datetime.date.today().isoformat()}, inputs on {storage}:")
     print()
     print(f"| measure ({args.mib} MiB random input unless said) | figure |")
     print("|---|---|")

@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""The README's recipes, run as a reader would run them.
+
+Each case takes its commands from README.md itself, so that a recipe that
+stops working, or is edited into one that does not work, fails here. The
+commands run in a fresh empty directory, in `sh`, with the built palconv
+first on PATH; the case then checks what they printed and left. `--list`
+prints the case names, each led by its label (`docs.NAME`); ctest runs each
+with `--case NAME`.
+"""
+
+import argparse
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+README = ROOT / "README.md"
+TIMEOUT = 120
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def check_equal(actual, expected, what):
+    if actual != expected:
+        raise Failure(f"{what}:\n  expected {expected!r}\n  actual   {actual!r}")
+
+
+def section(title):
+    """The README's text under the heading `title`, down to the next heading
+    of the same or a higher level; lines inside code blocks are never taken
+    for headings."""
+    taken, level, fenced = [], None, False
+    for line in README.read_text(encoding="utf-8").splitlines():
+        if line.startswith("```"):
+            fenced = not fenced
+        heading = None if fenced else re.fullmatch(r"(#+) (.*)", line)
+        if heading and level is not None and len(heading.group(1)) <= level:
+            break
+        if level is not None:
+            taken.append(line)
+        elif heading and heading.group(2) == title:
+            level = len(heading.group(1))
+    check(level is not None, f"the README has no heading {title!r}")
+    return "\n".join(taken)
+
+
+def code_blocks(text, language):
+    """The bodies of the code blocks in `text` fenced as ```LANGUAGE."""
+    return re.findall(rf"^```{language}\n(.*?)^```$", text, re.MULTILINE | re.DOTALL)
+
+
+def one_block(title, language, holding):
+    """The one code block under `title` whose text holds `holding`."""
+    found = [body for body in code_blocks(section(title), language) if holding in body]
+    check_equal(len(found), 1, f"code blocks under {title!r} holding {holding!r}")
+    return found[0]
+
+
+class Case:
+    """A fresh directory, and a shell in it that finds the built palconv."""
+
+    def __init__(self, args, directory):
+        self.args = args
+        self.dir = Path(directory)
+        bin_dir = self.dir.parent / "bin"
+        bin_dir.mkdir(exist_ok=True)
+        (bin_dir / "palconv").symlink_to(os.path.abspath(args.palconv))
+        self.environment = dict(os.environ, PATH=f"{bin_dir}{os.pathsep}{os.environ['PATH']}", LC_ALL="C")
+
+    def shell(self, commands, cwd=None):
+        """Runs `commands` in sh; returns the exit status and both streams."""
+        result = subprocess.run(["sh", "-c", commands], cwd=cwd or self.dir, env=self.environment,
+                                capture_output=True, timeout=TIMEOUT)
+        return result.returncode, result.stdout, result.stderr
+
+    def shell_succeeds(self, commands, cwd=None):
+        status, stdout, stderr = self.shell(commands, cwd)
+        check_equal((status, stderr), (0, b""), f"status and standard error of {commands!r}")
+        return stdout
+
+    def tree(self, top):
+        return sorted(str(p.relative_to(top)) for p in top.rglob("*"))
+
+
+CASES = {}
+
+
+def case(label):
+    def register(function):
+        CASES[f"{label}.{function.__name__}"] = function
+        return function
+
+    return register
+
+
+@case("install")
+def prefix_with_a_space(t):
+    # The Install section's own lines, into a prefix whose name has a space,
+    # from this build rather than the release build; the files it lists are
+    # all that is installed, and uninstalling takes all of them away again.
+    text = section("Install")
+    listed = sorted(set(re.findall(r"`((?:bin|share)/[^`]+)`", text)))
+    lines = [line for body in code_blocks(text, "sh") for line in body.splitlines()
+             if line.startswith("cmake --install") or "uninstall.cmake" in line]
+    check_equal(len(lines), 2, f"install and uninstall lines in {lines!r}")
+    prefix = t.dir / "my programs"
+
+    def run(line):
+        line = (line.replace("build/release", shlex.quote(t.args.build_dir))
+                .replace("~/.local", shlex.quote(str(prefix))))
+        t.shell_succeeds(shlex.quote(t.args.cmake) + line[len("cmake"):], cwd=ROOT)
+
+    install, uninstall = lines
+    prefix.mkdir()
+    run(install)
+    installed = [name for name in t.tree(prefix) if (prefix / name).is_file()]
+    check_equal(installed, listed, "the files installed, as the README lists them")
+    (t.dir / "in.bin").write_bytes(b"\x21\x03")
+    t.shell_succeeds(f"{shlex.quote(str(prefix / 'bin' / 'palconv'))} in.bin out.pal")
+    check_equal((t.dir / "out.pal").read_bytes()[:3], b"\x00\x20\x20", "palette from the installed program")
+    run(uninstall)
+    check_equal(t.tree(prefix), [], "what is left in the prefix")
+
+    # Someone else's files stay, and so do the directories that hold them.
+    others = ["bin/theirs", "share/doc/theirs/copyright"]
+    for name in others:
+        (prefix / name).parent.mkdir(parents=True, exist_ok=True)
+        (prefix / name).write_bytes(b"")
+    kept = t.tree(prefix)
+    run(install)
+    run(uninstall)
+    check_equal(t.tree(prefix), kept, "what is left beside others' files")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--list", action="store_true", help="print the case names")
+    parser.add_argument("--case", help="the case to run")
+    parser.add_argument("--build-dir", help="the build directory that made the program")
+    parser.add_argument("--cmake", default="cmake", help="the cmake program")
+    parser.add_argument("palconv", nargs="?", help="the program under test")
+    args = parser.parse_args()
+    if args.list:
+        print(";".join(CASES), end="")
+        return 0
+    with tempfile.TemporaryDirectory(prefix=f"palconv-{args.case}-") as top:
+        directory = Path(top) / "work"
+        directory.mkdir()
+        try:
+            CASES[args.case](Case(args, directory))
+        except Failure as failure:
+            print(f"FAILED {args.case}: {failure}")
+            return 1
+    print(f"passed {args.case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

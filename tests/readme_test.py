@@ -144,6 +144,23 @@ def prefix_with_a_space(t):
     check_equal(t.tree(prefix), kept, "what is left beside others' files")
 
 
+@case("docs")
+def worked_example(t):
+    # Each "$ " line is run in turn; the lines below it are what it prints.
+    session = code_blocks(section("A worked example"), "")[0]
+    steps = []
+    for line in session.splitlines():
+        if line.startswith("$ "):
+            steps.append((line[2:], []))
+        else:
+            check(steps, f"output before any command: {line!r}")
+            steps[-1][1].append(line)
+    check(len(steps) >= 3, f"commands in the worked example: {steps!r}")
+    for command, lines in steps:
+        expected = "".join(line + "\n" for line in lines).encode()
+        check_equal(t.shell_succeeds(command), expected, f"output of {command!r}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--list", action="store_true", help="print the case names")

@@ -68,6 +68,18 @@ def one_block(title, language, holding):
     return found[0]
 
 
+LEVELS = bytes.fromhex("00 00 20 20 4A 4A 6A 6A 94 94 BD BD DE DE FF FF")
+
+
+def palette_of(data):
+    """The palette for `data`, from the README's level table."""
+    if len(data) % 2:
+        data += b"\0"
+    words = [data[i] + 256 * data[i + 1] for i in range(0, len(data), 2)]
+    out = bytes(LEVELS[word >> shift & 15] for word in words for shift in (0, 4, 8))
+    return out + bytes(max(0, 768 - len(out)))
+
+
 class Case:
     """A fresh directory, and a shell in it that finds the built palconv."""
 
@@ -142,6 +154,31 @@ def prefix_with_a_space(t):
     run(install)
     run(uninstall)
     check_equal(t.tree(prefix), kept, "what is left beside others' files")
+
+
+@case("docs")
+def many_files_at_once(t):
+    # Names that word splitting, quoting or line-based input would break, a
+    # leading dash, a directory that only looks like an input, and a second
+    # run in which one output cannot be made.
+    recipe = one_block("Many files at once", "sh", "xargs")
+    inputs = {"a.bin": b"\x21\x03", "my colours.bin": b"\xEE\x0E", "sub dir/it's.bin": b"\x98",
+              "-dash.bin": b"\x00\x0F\xCA", "two\nlines.bin": b"\xFF\x0F", "x.bin.bin": b""}
+    for name, data in inputs.items():
+        (t.dir / name).parent.mkdir(exist_ok=True)
+        (t.dir / name).write_bytes(data)
+    (t.dir / "folder.bin").mkdir()
+    check_equal(t.shell_succeeds(recipe), b"", "output of the recipe")
+    for name, data in inputs.items():
+        output = t.dir / (name[:-len(".bin")] + ".pal")
+        check_equal(output.read_bytes(), palette_of(data), f"palette of {name!r}")
+    check_equal(len(t.tree(t.dir)), 2 * len(inputs) + 2, f"files after the recipe: {t.tree(t.dir)}")
+
+    (t.dir / "locked.bin").write_bytes(b"\x21\x03")
+    (t.dir / "locked.pal").mkdir()
+    status, stdout, stderr = t.shell(recipe)
+    check_equal((status, stderr), (123, b""), "status and standard error with one failure")
+    check(b'Cant open "./locked.pal"' in stdout, f"message for the failure: {stdout!r}")
 
 
 @case("docs")

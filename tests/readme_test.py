@@ -11,11 +11,14 @@ with `--case NAME`.
 
 import argparse
 import os
+import random
 import re
 import shlex
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -179,6 +182,62 @@ def many_files_at_once(t):
     status, stdout, stderr = t.shell(recipe)
     check_equal((status, stderr), (123, b""), "status and standard error with one failure")
     check(b'Cant open "./locked.pal"' in stdout, f"message for the failure: {stdout!r}")
+
+
+def read_png(data):
+    """Width, height and rows of RGB bytes of a PNG as draw_palette.py writes
+    it: 8-bit RGB, rows unfiltered."""
+    check_equal(data[:8], b"\x89PNG\r\n\x1a\n", "PNG signature")
+    position, chunks = 8, {}
+    while position < len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        chunks[kind] = chunks.get(kind, b"") + data[position + 8:position + 8 + length]
+        position += 12 + length
+    width, height, depth, colour = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
+    check_equal((depth, colour), (8, 2), "PNG depth and colour type")
+    raw = zlib.decompress(chunks[b"IDAT"])
+    stride = 1 + 3 * width
+    check_equal(len(raw), stride * height, "PNG data size")
+    rows = [raw[y * stride:(y + 1) * stride] for y in range(height)]
+    check(all(row[0] == 0 for row in rows), "PNG rows are filtered")
+    return width, height, [row[1:] for row in rows]
+
+
+@case("docs")
+def seeing_a_palette(t):
+    # Palettes of every shape: full rows, a short last row, a last entry cut
+    # short, a single entry. Every entry is seen, at any length.
+    ppm_recipe = one_block("Seeing a palette", "sh", "P6")
+    draw_recipe = one_block("Seeing a palette", "sh", "draw_palette.py")
+    (t.dir / "examples").symlink_to(ROOT / "examples")
+    pictures = re.findall(r"(?:--swatch (\d+) )?colours\.pal (\S+\.png)", draw_recipe)
+    check(pictures, f"pictures drawn by {draw_recipe!r}")
+    for size in [768, 900, 960, 1000, 3]:
+        palette = random.Random(size).randbytes(size)
+        (t.dir / "colours.pal").write_bytes(palette)
+        t.shell_succeeds(ppm_recipe)
+        rows = -(-size // 48)
+        check_equal((t.dir / "colours.ppm").read_bytes(),
+                    f"P6 16 {rows} 255\n".encode() + palette + bytes(48 * rows - size), f"PPM of {size} bytes")
+
+        t.shell_succeeds(draw_recipe)
+        for swatch, name in pictures:
+            swatch = int(swatch or 44)
+            gap = max(1, swatch // 11)
+            width, height, picture = read_png((t.dir / name).read_bytes())
+            check_equal((width, height), (16 * (swatch + gap) + gap, rows * (swatch + gap) + gap),
+                        f"size of {name} for {size} bytes")
+            # Left of the middle of each swatch: clear of its label and, for a
+            # cell with no whole entry, of its cross, on white.
+            for index in range(16 * rows):
+                y = gap + index // 16 * (swatch + gap) + swatch // 2
+                x = gap + index % 16 * (swatch + gap) + 1
+                entry = palette[3 * index:3 * index + 3]
+                expected = entry if len(entry) == 3 else b"\xff\xff\xff"
+                check_equal(picture[y][3 * x:3 * x + 3], expected, f"entry {index} in {name} for {size} bytes")
+    t.shell_succeeds("python3 examples/draw_palette.py examples/testcard.pal card.png")
+    check_equal((t.dir / "card.png").read_bytes(), (ROOT / "examples" / "testcard.png").read_bytes(),
+                "the README's picture, drawn again from the test card's palette")
 
 
 @case("docs")

@@ -10,6 +10,8 @@ machine's drift hits both sides alike:
   - the straightforward per-word conversion on the same input;
   - palconv and a minimal static C converter making the same system calls
     on a 128-byte input, where start-up is all there is;
+  - unpalconv the same way: against the I/O floor of its own output on a
+    large palette, and against the minimal converter on a 384-byte one;
 then counts instructions per colour word with callgrind, for palconv and for
 a palconv with only the portable loop, and has the kernel report peak
 memory for a large and a small input. Prints the README's table in
@@ -105,6 +107,7 @@ def main():
     subprocess.run(["cmake", "--workflow", "--preset", "release"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
     palconv = str(BUILD / "palconv")
+    unpalconv = str(BUILD / "unpalconv")
     floor = str(BUILD / "bench" / "io_floor")
     per_word = str(BUILD / "bench" / "per_word")
     minimal = str(BUILD / "bench" / "minimal")
@@ -113,7 +116,8 @@ def main():
     with scratch_directory() as directory:
         d = Path(directory)
         storage = file_system_of(d)
-        inputs = {"large": args.mib * MIB, "4MiB": 4 * MIB, "1KiB": 1024, "128B": 128}
+        inputs = {"large": args.mib * MIB, "4MiB": 4 * MIB, "1KiB": 1024, "128B": 128,
+                  "large.pal": args.mib * MIB // 3 * 3, "384B.pal": 384}
         for name, size in inputs.items():
             with open(d / f"{name}.bin", "wb") as f:
                 for _ in range(0, size, MIB):
@@ -126,6 +130,12 @@ def main():
         small = str(d / "128B.bin")
         small_palconv, small_minimal = alternate([[palconv, small, out], [minimal, small, out]],
                                                  args.small_runs)
+        large_palette, small_palette = str(d / "large.pal.bin"), str(d / "384B.pal.bin")
+        run([unpalconv, large_palette, out])
+        back_time, back_floor_time = alternate([[unpalconv, large_palette, out],
+                                                [floor, "--back", large_palette, out]], args.pairs)
+        small_back, small_back_minimal = alternate([[unpalconv, small_palette, out],
+                                                    [minimal, small_palette, out]], args.small_runs)
         memory_large = peak_memory(palconv, large, out)
         memory_small = peak_memory(palconv, str(d / "1KiB.bin"), out)
         words = (4 * MIB - 1024) / 2
@@ -154,6 +164,11 @@ def main():
     print(f"| 128-byte input: palconv / minimal static C converter (median of {args.small_runs} alternating pairs) | "
           f"{small_palconv * 1000:.3f} ms / {small_minimal * 1000:.3f} ms = {small_palconv / small_minimal:.2f} |")
     print(f"| peak memory, {args.mib} MiB input / 1 KiB input | {memory_large} KiB / {memory_small} KiB |")
+    print(f"| unpalconv, {args.mib} MiB palette: unpalconv / I/O floor (median of {args.pairs} alternating pairs) | "
+          f"{back_time * 1000:.0f} ms / {back_floor_time * 1000:.0f} ms = {back_time / back_floor_time:.2f} |")
+    print(f"| unpalconv, 384-byte palette: unpalconv / minimal static C converter (median of {args.small_runs} "
+          f"alternating pairs) | {small_back * 1000:.3f} ms / {small_back_minimal * 1000:.3f} ms = "
+          f"{small_back / small_back_minimal:.2f} |")
 
 
 def machine():

@@ -1,5 +1,6 @@
 // The I/O floor: reads the input in blocks and writes as many bytes as its
 // palette would have, from a buffer made ready in advance, computing nothing.
+// With --back, as many as the colour words that a palette input gives.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,11 +31,12 @@ bool write_all(int fd, const char* bytes, std::size_t count)
 
 int main(int argc, char* argv[])
 {
-    if (argc != 3) {
+    const bool back = argc == 4 && argv[1][0] == '-';
+    if (argc != 3 && !back) {
         return 2;
     }
-    const int in = open(argv[1], O_RDONLY);
-    const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int in = open(argv[argc - 2], O_RDONLY);
+    const int out = open(argv[argc - 1], O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (in < 0 || out < 0) {
         return 1;
     }
@@ -44,13 +46,14 @@ int main(int argc, char* argv[])
         if (got <= 0) {
             break;
         }
-        const std::size_t size = (static_cast<std::size_t>(got) + 1) / 2 * 3;
+        const auto bytes = static_cast<std::size_t>(got);
+        const std::size_t size = back ? bytes / 3 * 2 : (bytes + 1) / 2 * 3;
         if (!write_all(out, output_block, size)) {
             return 1;
         }
         total += size;
     }
-    if (total < PALETTE_SIZE && !write_all(out, output_block, PALETTE_SIZE - total)) {
+    if (!back && total < PALETTE_SIZE && !write_all(out, output_block, PALETTE_SIZE - total)) {
         return 1;
     }
     return close(out) == 0 && close(in) == 0 ? 0 : 1;

@@ -1,7 +1,8 @@
 /* The start-up limit: a converter in plain C, linked statically, that makes
  * the system calls palconv must make for a small input and no others: open
  * the input, read it, create a temporary file exclusively, write the palette
- * in one go, make it durable, close it and rename it over the output. */
+ * in one go, make it durable, close it, rename it over the output and make
+ * the directory durable. */
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -43,6 +44,10 @@ int main(int argc, char* argv[])
     if (write(out, palette, size) != (ssize_t)size || fsync(out) != 0 || close(out) != 0 ||
         rename(temporary, argv[2]) != 0) {
         unlink(temporary);
+        return 1;
+    }
+    const int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0 || fsync(directory) != 0 || close(directory) != 0) {
         return 1;
     }
     close(in);

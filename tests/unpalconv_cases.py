@@ -39,6 +39,8 @@ def refuses_what_is_not_a_palette(t):
         t.write("out.bin", b"old")
         t.expect(["in.pal", "out.bin"], 1, t.program.failure(message), ["in.pal", "out.bin"])
         check_equal(t.read("out.bin"), b"old", f"output after {len(data)} bytes")
+        if t.program.windows:
+            continue  # no path names standard output there
         with open(t.dir / "stream.bin", "wb") as stdout:
             process = t.program.start(["in.pal", "/dev/stdout"], t.dir, stdout=stdout)
             captured = process.communicate(timeout=TIMEOUT)

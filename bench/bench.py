@@ -120,8 +120,8 @@ def main():
                   "large.pal": args.mib * MIB // 3 * 3, "384B.pal": 384}
         for name, size in inputs.items():
             with open(d / f"{name}.bin", "wb") as f:
-                for _ in range(0, size, MIB):
-                    f.write(os.urandom(min(MIB, size)))
+                for offset in range(0, size, MIB):
+                    f.write(os.urandom(min(MIB, size - offset)))
         large, out = str(d / "large.bin"), str(d / "out.pal")
 
         run([palconv, large, out])

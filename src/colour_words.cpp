@@ -1,8 +1,17 @@
 // A palette back into colour words.
 #include "palette.hpp"
 
+#include <cstdint>
 #include <istream>
 #include <ostream>
+
+// A kernel for x86 processors with SSSE3, chosen at run time, as for the way
+// there; every other processor, and a build with PALCONV_PORTABLE_ONLY, uses
+// the portable loop.
+#if !defined(PALCONV_PORTABLE_ONLY) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define PALCONV_SSSE3_KERNEL 1
+#include <tmmintrin.h>
+#endif
 
 namespace {
 
@@ -33,14 +42,122 @@ std::size_t read_block(std::istream& input, entry_block& entries)
     return static_cast<std::size_t>(input.gcount());
 }
 
-void write_words(std::ostream& output, const entry_block& entries, std::size_t entry_count)
+void encode_entries_portably(const std::uint8_t* entries, std::size_t entry_count, std::uint8_t* words)
 {
-    word_block words;
     for (std::size_t i = 0; i < entry_count; ++i) {
-        const std::uint8_t* entry = entries.data() + ENTRY_SIZE * i;
+        const std::uint8_t* entry = entries + ENTRY_SIZE * i;
         words[WORD_SIZE * i] = static_cast<std::uint8_t>(code_table[entry[0]] | code_table[entry[1]] << 4U);
         words[WORD_SIZE * i + 1] = code_table[entry[2]];
     }
+}
+
+#ifdef PALCONV_SSSE3_KERNEL
+
+constexpr std::int8_t NONE = -128; // a shuffle index that yields zero
+
+// For the 16 bytes of eight words, read from two input registers: which
+// byte of the first or of the second each takes, from the codes (red in the
+// low byte, blue in the high one) and from the codes shifted up (green).
+struct shuffle_masks {
+    alignas(16) std::int8_t codes_from_first[16];
+    alignas(16) std::int8_t codes_from_second[16];
+    alignas(16) std::int8_t greens_from_first[16];
+    alignas(16) std::int8_t greens_from_second[16];
+};
+
+constexpr void place(std::int8_t* from_first, std::int8_t* from_second, int at, int source)
+{
+    from_first[at] = static_cast<std::int8_t>(source < 16 ? source : NONE);
+    from_second[at] = static_cast<std::int8_t>(source >= 16 ? source - 16 : NONE);
+}
+
+// `offset`: where the first of the eight entries starts in the first register.
+constexpr shuffle_masks make_masks(int offset)
+{
+    shuffle_masks masks{};
+    for (int byte = 0; byte < 16; ++byte) {
+        masks.greens_from_first[byte] = NONE;
+        masks.greens_from_second[byte] = NONE;
+    }
+    for (int word = 0; word < 8; ++word) {
+        const int red = offset + 3 * word;
+        place(masks.codes_from_first, masks.codes_from_second, 2 * word, red);
+        place(masks.codes_from_first, masks.codes_from_second, 2 * word + 1, red + 2);
+        place(masks.greens_from_first, masks.greens_from_second, 2 * word, red + 1);
+    }
+    return masks;
+}
+
+// Words 0-7 come from input bytes 0-23, held in registers 0 and 1; words
+// 8-15 from bytes 24-47, which start 8 bytes into register 1.
+constexpr shuffle_masks low_half = make_masks(0);
+constexpr shuffle_masks high_half = make_masks(8);
+
+__attribute__((target("ssse3"))) __m128i load(const std::int8_t* mask)
+{
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
+}
+
+// Each byte's code, halved: the number of midpoints between two levels that
+// it lies above. The lower level wins a tie, so a midpoint is not above.
+__attribute__((target("ssse3"))) __m128i half_codes_of(__m128i bytes)
+{
+    const __m128i flip = _mm_set1_epi8(NONE); // so that a signed compare orders unsigned bytes
+    const __m128i value = _mm_xor_si128(bytes, flip);
+    __m128i count = _mm_setzero_si128();
+    for (const int midpoint : {16, 53, 90, 127, 168, 205, 238}) {
+        const __m128i threshold = _mm_set1_epi8(static_cast<char>(midpoint ^ 0x80));
+        count = _mm_sub_epi8(count, _mm_cmpgt_epi8(value, threshold));
+    }
+    return count;
+}
+
+__attribute__((target("ssse3"))) __m128i eight_words(const __m128i* codes, const __m128i* greens,
+                                                     const shuffle_masks& masks)
+{
+    const __m128i red_blue = _mm_or_si128(_mm_shuffle_epi8(codes[0], load(masks.codes_from_first)),
+                                          _mm_shuffle_epi8(codes[1], load(masks.codes_from_second)));
+    const __m128i green = _mm_or_si128(_mm_shuffle_epi8(greens[0], load(masks.greens_from_first)),
+                                       _mm_shuffle_epi8(greens[1], load(masks.greens_from_second)));
+    const __m128i halves = _mm_or_si128(red_blue, green);
+    return _mm_add_epi8(halves, halves);
+}
+
+// Encodes sixteen entries at a time and returns how many it encoded: all but
+// the last few.
+__attribute__((target("ssse3"))) std::size_t
+encode_entries_ssse3(const std::uint8_t* entries, std::size_t entry_count, std::uint8_t* words)
+{
+    constexpr std::size_t STEP = 16;
+    std::size_t i = 0;
+    for (; i + STEP <= entry_count; i += STEP) {
+        const auto* in = reinterpret_cast<const __m128i*>(entries + ENTRY_SIZE * i);
+        const __m128i codes[3] = {half_codes_of(_mm_loadu_si128(in)), half_codes_of(_mm_loadu_si128(in + 1)),
+                                  half_codes_of(_mm_loadu_si128(in + 2))};
+        // Each count is below 8, so a shift of the 16-bit lanes keeps it in its byte.
+        const __m128i greens[3] = {_mm_slli_epi16(codes[0], 4), _mm_slli_epi16(codes[1], 4),
+                                   _mm_slli_epi16(codes[2], 4)};
+        auto* out = reinterpret_cast<__m128i*>(words + WORD_SIZE * i);
+        _mm_storeu_si128(out, eight_words(codes, greens, low_half));
+        _mm_storeu_si128(out + 1, eight_words(codes + 1, greens + 1, high_half));
+    }
+    return i;
+}
+
+#endif
+
+void write_words(std::ostream& output, const entry_block& entries, std::size_t entry_count)
+{
+    word_block words;
+    std::size_t done = 0;
+#ifdef PALCONV_SSSE3_KERNEL
+    static const bool have_ssse3 = __builtin_cpu_supports("ssse3");
+    if (have_ssse3) {
+        done = encode_entries_ssse3(entries.data(), entry_count, words.data());
+    }
+#endif
+    encode_entries_portably(entries.data() + ENTRY_SIZE * done, entry_count - done,
+                            words.data() + WORD_SIZE * done);
     output.write(reinterpret_cast<const char*>(words.data()),
                  static_cast<std::streamsize>(entry_count * WORD_SIZE));
 }

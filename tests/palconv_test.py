@@ -732,18 +732,47 @@ def same_file_through_another_drive_letter(t):
         drive.unlink()
 
 
+PIPE_NAMES = iter(range(1 << 30))
+
+# Spellings of a local named pipe; \\HOST\pipe\ has no server under wine.
+PIPE_SPELLINGS = ["\\\\.\\pipe\\", "\\\\?\\PIPE\\", "//./Pipe/"]
+
+
+def serve_pipe(t, mode, file, *ending):
+    """Starts a one-instance pipe server (tests/windows/pipe_server.cpp) and
+    returns it and its pipe's name once the pipe exists."""
+    name = f"palconv-{os.getpid()}-{next(PIPE_NAMES)}"
+    server = t.program.helper("pipe_server", mode, name, file, *ending, cwd=t.dir)
+    check_equal(server.stdout.readline().strip(), b"ready", "pipe server")
+    return server, name
+
+
+def end_server(server, status):
+    """Waits for the pipe server, which a run that failed may never have
+    connected to."""
+    if status != 0:
+        server.kill()
+    server.communicate(timeout=TIMEOUT)
+    return server.returncode
+
+
 @case(windows_only=True)
 def writes_into_a_one_instance_pipe(t):
-    # Looking at the pipe before writing would take its only connection.
+    # However the pipe is spelled, looking at it before writing would take
+    # its only connection.
     data = random_bytes(3001, 12)
     t.write("in.bin", data)
-    name = f"palconv-{os.getpid()}"
-    server = t.program.helper("pipe_server", name, "received.bin", cwd=t.dir)
-    check_equal(server.stdout.readline().strip(), b"ready", "pipe server")
-    t.expect(["in.bin", f"\\\\.\\pipe\\{name}"], 0, b"", ["in.bin", "received.bin"])
-    server.communicate(timeout=TIMEOUT)
-    check_equal(server.returncode, 0, "pipe server status")
-    check_equal(t.read("received.bin"), palette_of(data), "palette through the pipe")
+    for spelling in PIPE_SPELLINGS:
+        server, name = serve_pipe(t, "receive", "received.bin")
+        status, stdout, stderr = t.run("in.bin", spelling + name)
+        # The server writes received.bin once the run has closed its end, so
+        # it is waited for before anything is looked at.
+        served = end_server(server, status)
+        check_equal((status, stdout, stderr), (0, b"", b""), f"run into {spelling}")
+        check_equal(served, 0, f"pipe server status for {spelling}")
+        check_equal(t.read("received.bin"), palette_of(data), f"palette through {spelling}")
+        check_equal(t.listing(), ["in.bin", "received.bin"], f"files after {spelling}")
+        (t.dir / "received.bin").unlink()
 
 
 def attributes(t, name):

@@ -734,8 +734,11 @@ def same_file_through_another_drive_letter(t):
 
 PIPE_NAMES = iter(range(1 << 30))
 
-# Spellings of a local named pipe; \\HOST\pipe\ has no server under wine.
-PIPE_SPELLINGS = ["\\\\.\\pipe\\", "\\\\?\\PIPE\\", "//./Pipe/"]
+# Every local spelling of a named pipe that wine opens; \\HOST\pipe\ has no
+# server under wine.
+PIPE_SPELLINGS = ["\\\\.\\pipe\\", "\\\\?\\PIPE\\", "\\??\\pipe\\", "//./Pipe/",
+                  "\\\\.\\GLOBALROOT\\Device\\NamedPipe\\", "\\\\?\\globalroot\\device\\namedpipe\\",
+                  "\\??\\GLOBALROOT\\Device\\NamedPipe\\", "//?/GlobalRoot/Device/NamedPipe/"]
 
 
 def serve_pipe(t, mode, file, *ending):

@@ -72,8 +72,11 @@ std::ptrdiff_t read_some(native_file file, char* bytes, std::size_t count)
     DWORD got = 0;
     const auto asked = static_cast<DWORD>(count < MOST_AT_ONCE ? count : MOST_AT_ONCE);
     if (!ReadFile(handle_of(file), bytes, asked, &got, nullptr)) {
-        // The writing end of a pipe has closed: that is its end.
-        return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+        // The other end of a pipe has closed its handle (broken) or, after
+        // flushing what it wrote, disconnected (not connected): either is
+        // the end of the input.
+        const DWORD error = GetLastError();
+        return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ? 0 : -1;
     }
     return static_cast<std::ptrdiff_t>(got);
 }

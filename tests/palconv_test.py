@@ -821,6 +821,27 @@ def ended_from_outside_leaves_nothing(t):
         check_equal(t.read("out.pal"), b"old", f"output after the run was ended ({attempt})")
 
 
+@case(windows_only=True)
+def reads_a_pipe_to_its_end(t):
+    # A server ends its transfer by closing its end, or by disconnecting once
+    # it has flushed: either is the end of the whole input. However the pipe
+    # is spelled, looking at it first would take its only connection.
+    data = random_bytes(300001, 15)
+    t.write("sent.bin", data)
+    for spelling, ending in [("\\\\.\\pipe\\", "close"), ("\\\\.\\pipe\\", "disconnect"),
+                             ("\\??\\pipe\\", "disconnect"),
+                             ("\\\\?\\GLOBALROOT\\Device\\NamedPipe\\", "close")]:
+        what = f"{spelling} ended by {ending}"
+        (t.dir / "out.pal").unlink(missing_ok=True)
+        server, name = serve_pipe(t, "send", "sent.bin", ending)
+        status, stdout, stderr = t.run(spelling + name, "out.pal")
+        served = end_server(server, status)
+        check_equal((status, stdout, stderr), (0, b"", b""), f"run from {what}")
+        check_equal(served, 0, f"pipe server status for {what}")
+        check_equal(t.read("out.pal"), palette_of(data), f"palette from {what}")
+        check_equal(t.listing(), ["out.pal", "sent.bin"], f"files after {what}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--list", action="store_true", help="print the case names")

@@ -4,6 +4,7 @@
 #define _CRT_RAND_S
 #include "files.hpp"
 
+#include "windows_devices.hpp"
 #include "windows_paths.hpp"
 
 #include <windows.h>
@@ -56,6 +57,9 @@ file_identity identity_of_input(const fs::path& path)
 {
     if (names_pipe(path)) {
         return {};
+    }
+    if (const std::optional<file_identity> device = device_named_by(path)) {
+        return *device;
     }
     // Only to look: no access, shared with everyone, directories included.
     const HANDLE probe =

@@ -43,6 +43,11 @@ std::size_t object_name_start(const std::wstring& name)
     return 0;
 }
 
+bool is_verbatim(const std::wstring& name)
+{
+    return starts_with(name, 0, L"\\\\?\\") || starts_with(name, 0, L"\\??\\");
+}
+
 bool names_pipe(const fs::path& path)
 {
     const std::wstring name = folded(path.native());

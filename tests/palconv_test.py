@@ -694,6 +694,11 @@ def windows_path(path):
     return "Z:" + str(path).replace("/", "\\")
 
 
+def wine_prefix(t):
+    """The wine prefix the program runs in, which holds its drive and device links."""
+    return Path(next(part.split("=", 1)[1] for part in t.program.emulator if part.startswith("WINEPREFIX=")))
+
+
 @case(windows_only=True)
 def names_with_lone_surrogates(t):
     # NTFS names may hold a UTF-16 surrogate without its other half, and any
@@ -716,8 +721,7 @@ def names_with_lone_surrogates(t):
 @case(windows_only=True)
 def same_file_through_another_drive_letter(t):
     # Y: is made to lead to this directory, as subst or a mapped drive would.
-    prefix = next(part.split("=", 1)[1] for part in t.program.emulator if part.startswith("WINEPREFIX="))
-    drive = Path(prefix) / "dosdevices" / "y:"
+    drive = wine_prefix(t) / "dosdevices" / "y:"
     data = random_bytes(100, 11)
     t.write("data.bin", data)
     drive.unlink(missing_ok=True)
@@ -800,6 +804,76 @@ def replaced_output_keeps_hidden_and_system(t):
         check_equal(attributes(t, "out.pal"), shown, f"attributes after replacing {shown}")
 
 
+class Watch:
+    """inotify events on one directory or file, as (mask, name), so that a
+    case can act at the moment a run opens, makes or writes a file rather
+    than after a guessed delay."""
+
+    MODIFY, CLOSE_WRITE, CLOSE_NOWRITE, OPEN, CREATE = 0x2, 0x8, 0x10, 0x20, 0x100
+
+    def __init__(self, path, mask):
+        import ctypes
+        import struct
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = libc.inotify_init1(os.O_CLOEXEC | os.O_NONBLOCK)
+        if self.fd < 0:
+            raise OSError(ctypes.get_errno(), "inotify_init1")
+        if libc.inotify_add_watch(self.fd, os.fsencode(path), mask) < 0:
+            os.close(self.fd)
+            raise OSError(ctypes.get_errno(), f"inotify_add_watch {path}")
+        self.unpack = struct.unpack_from
+        self.queued = []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        os.close(self.fd)
+
+    def take(self):
+        """Takes the events that have come, without waiting; returns whether
+        there were any."""
+        try:
+            data = os.read(self.fd, 1 << 16)
+        except BlockingIOError:
+            return False
+        self.queue(data)
+        return True
+
+    def queue(self, data):
+        at = 0
+        while at < len(data):
+            _, mask, _, length = self.unpack("iIII", data, at)
+            self.queued.append((mask, os.fsdecode(data[at + 16:at + 16 + length].rstrip(b"\0"))))
+            at += 16 + length
+
+    def next(self, timeout):
+        """The next event, or None if none comes within `timeout` seconds."""
+        import select
+        if not self.queued and select.select([self.fd], [], [], timeout)[0]:
+            self.take()
+        return self.queued.pop(0) if self.queued else None
+
+    def so_far(self):
+        """Every event not yet taken."""
+        events = []
+        while (event := self.next(0)) is not None:
+            events.append(event)
+        return events
+
+    def first(self, wanted, process):
+        """The first event for which `wanted(name)` holds, as soon as it
+        comes; None if `process` ends first."""
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            event = self.next(0.1)
+            if event is not None and wanted(event[1]):
+                return event
+            if event is None and process.poll() is not None:
+                return None
+        raise Failure("the run neither acted nor ended")
+
+
 @case(windows_only=True)
 def ended_from_outside_leaves_nothing(t):
     # The temporary file is marked for deletion from the start, so the system
@@ -840,6 +914,60 @@ def reads_a_pipe_to_its_end(t):
         check_equal(served, 0, f"pipe server status for {what}")
         check_equal(t.read("out.pal"), palette_of(data), f"palette from {what}")
         check_equal(t.listing(), ["out.pal", "sent.bin"], f"files after {what}")
+
+
+def read_from_terminal(master, count):
+    """Up to `count` bytes from a pseudo-terminal's master side, as they come."""
+    import select
+    received = b""
+    while len(received) < count and select.select([master], [], [], 10)[0]:
+        received += os.read(master, count - len(received))
+    return received
+
+
+@case(windows_only=True)
+def writes_into_a_serial_port_opening_it_once(t):
+    # A serial port may raise or drop its control lines on every open, so a
+    # device is told by its name and opened once, to write, however it is
+    # named. The port is a pseudo-terminal of the case's own, which wine's
+    # COM9 is made to lead to.
+    import tty
+    data = random_bytes(301, 16)
+    t.write("in.bin", data)
+    (t.dir / "sub").mkdir()  # wine opens sub\COM9 only where sub exists
+    link = wine_prefix(t) / "dosdevices" / "com9"
+    master, port = os.openpty()
+    try:
+        tty.setraw(port)
+        link.unlink(missing_ok=True)
+        link.symlink_to(os.ttyname(port))
+        # inotify folds an event into an identical one not yet read, so opens
+        # are told apart by the closes between them.
+        mask = Watch.OPEN | Watch.CLOSE_WRITE | Watch.CLOSE_NOWRITE
+        for output in ["COM9", "com9.pal", "sub\\COM9", "\\\\.\\COM9", "\\\\?\\COM9", "\\??\\com9"]:
+            with Watch(os.ttyname(port), mask) as watch:
+                t.expect(["in.bin", output], 0, b"", ["in.bin", "sub"])
+                events = [kind for kind, _ in watch.so_far()]
+            check_equal(events, [Watch.OPEN, Watch.CLOSE_WRITE], f"opens and closes of the port named {output}")
+            check_equal(read_from_terminal(master, PALETTE_SIZE), palette_of(data), f"bytes through {output}")
+    finally:
+        link.unlink(missing_ok=True)
+        os.close(master)
+        os.close(port)
+
+
+@case(windows_only=True)
+def same_device_is_refused(t):
+    # However one device is spelled, and before either is opened, as on Linux
+    # for /dev/null /dev/null. No port is behind COM8: only a run that opens
+    # neither gets as far as the refusal.
+    (t.dir / "sub").mkdir()
+    for input_name, output_name in [
+        ("NUL", "NUL"), ("nul", "\\\\.\\NUL"), ("NUL.txt", "\\\\?\\nul"), ("sub\\nul.bin", "\\??\\NUL"),
+        ("\\\\.\\GLOBALROOT\\Device\\Null", "nul"), ("CON", "\\\\.\\CON"), ("COM8", "//./com8"),
+    ]:
+        message = f'Can\'t use "{output_name}" as both input and output'
+        t.expect([input_name, output_name], 1, t.program.failure(message), ["sub"])
 
 
 def main():

@@ -21,6 +21,11 @@ void look_at_file(output_target& target, const BY_HANDLE_FILE_INFORMATION& info)
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return; // unusable
     }
+    // Windows refuses to put a file in the place of a read-only one, and
+    // that refusal does not pass, so it is not waited for.
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return; // unusable
+    }
     target.kind = output_kind::replace;
     target.inherited = {true, info.dwFileAttributes & INHERITED_ATTRIBUTES};
 }

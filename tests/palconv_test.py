@@ -970,6 +970,24 @@ def same_device_is_refused(t):
         t.expect([input_name, output_name], 1, t.program.failure(message), ["sub"])
 
 
+@case(windows_only=True)
+def read_only_output_is_refused_at_once(t):
+    # Windows never puts a file in the place of a read-only one, so the run
+    # refuses it before it makes anything, rather than after retrying a
+    # rename that cannot succeed.
+    t.write("in.bin", b"\x21\x03")
+    t.write("out.pal", b"old")
+    subprocess.run(t.program.emulator + ["cmd", "/c", "attrib", "+r", "out.pal"], cwd=t.dir,
+                   capture_output=True, timeout=TIMEOUT, check=True)
+    check_equal(attributes(t, "out.pal"), "R", "attributes set with +r")
+    with Watch(t.dir, Watch.CREATE) as watch:
+        t.expect(["in.bin", "out.pal"], 1, t.program.failure('Cant open "out.pal"'), ["in.bin", "out.pal"])
+        made = watch.so_far()
+    check_equal(made, [], "files made beside a read-only output")
+    check_equal(t.read("out.pal"), b"old", "read-only output")
+    check_equal(attributes(t, "out.pal"), "R", "attributes after the run")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--list", action="store_true", help="print the case names")

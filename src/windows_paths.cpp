@@ -62,6 +62,11 @@ bool names_pipe(const fs::path& path)
 
 std::wstring verbatim_path(const fs::path& path)
 {
+    // \??\ is the object namespace's own spelling of \\?\; making it
+    // absolute would put a drive in front of it.
+    if (starts_with(path.native(), 0, L"\\??\\")) {
+        return path.native();
+    }
     const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (size == 0) {
         return {};

@@ -1101,6 +1101,18 @@ def read_only_output_is_refused_at_once(t):
     check_equal(attributes(t, "out.pal"), "R", "attributes after the run")
 
 
+@case(windows_only=True)
+def replaces_a_file_however_its_path_is_spelled(t):
+    # The rename names the output in the form it was given, or in \\?\ form
+    # once made absolute; \??\ is already that and is not made absolute.
+    t.write("in.bin", b"\x21\x03")
+    path = windows_path(t.dir / "out.pal")
+    for output in [path, "\\\\?\\" + path, "\\??\\" + path, "\\\\.\\" + path, "//?/" + path.replace("\\", "/")]:
+        t.write("out.pal", b"old")
+        t.expect(["in.bin", output], 0, b"", ["in.bin", "out.pal"])
+        check_equal(t.read("out.pal"), palette_of(b"\x21\x03"), f"palette at {output}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--list", action="store_true", help="print the case names")

@@ -4,6 +4,7 @@
 #define _CRT_RAND_S
 #include "files.hpp"
 
+#include "windows_devices.hpp"
 #include "windows_paths.hpp"
 
 #include <windows.h>
@@ -57,6 +58,9 @@ file_identity identity_of_input(const fs::path& path)
     if (names_pipe(path)) {
         return {};
     }
+    if (const std::optional<file_identity> device = device_named_by(path)) {
+        return *device;
+    }
     // Only to look: no access, shared with everyone, directories included.
     const HANDLE probe =
         CreateFileW(path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -72,8 +76,11 @@ std::ptrdiff_t read_some(native_file file, char* bytes, std::size_t count)
     DWORD got = 0;
     const auto asked = static_cast<DWORD>(count < MOST_AT_ONCE ? count : MOST_AT_ONCE);
     if (!ReadFile(handle_of(file), bytes, asked, &got, nullptr)) {
-        // The writing end of a pipe has closed: that is its end.
-        return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+        // The other end of a pipe has closed its handle (broken) or, after
+        // flushing what it wrote, disconnected (not connected): either is
+        // the end of the input.
+        const DWORD error = GetLastError();
+        return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ? 0 : -1;
     }
     return static_cast<std::ptrdiff_t>(got);
 }

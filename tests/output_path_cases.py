@@ -756,6 +756,11 @@ def windows_path(path):
     return "Z:" + str(path).replace("/", "\\")
 
 
+def wine_prefix(t):
+    """The wine prefix the program runs in, which holds its drive and device links."""
+    return Path(next(part.split("=", 1)[1] for part in t.program.emulator if part.startswith("WINEPREFIX=")))
+
+
 @case(windows_only=True)
 def names_with_lone_surrogates(t):
     # NTFS names may hold a UTF-16 surrogate without its other half, and any
@@ -778,8 +783,7 @@ def names_with_lone_surrogates(t):
 @case(windows_only=True)
 def same_file_through_another_drive_letter(t):
     # Y: is made to lead to this directory, as subst or a mapped drive would.
-    prefix = next(part.split("=", 1)[1] for part in t.program.emulator if part.startswith("WINEPREFIX="))
-    drive = Path(prefix) / "dosdevices" / "y:"
+    drive = wine_prefix(t) / "dosdevices" / "y:"
     data = t.program.sample(100, 11)
     t.write("data.bin", data)
     drive.unlink(missing_ok=True)
@@ -794,18 +798,50 @@ def same_file_through_another_drive_letter(t):
         drive.unlink()
 
 
+PIPE_NAMES = iter(range(1 << 30))
+
+# Every local spelling of a named pipe that wine opens; \\HOST\pipe\ has no
+# server under wine.
+PIPE_SPELLINGS = ["\\\\.\\pipe\\", "\\\\?\\PIPE\\", "\\??\\pipe\\", "//./Pipe/",
+                  "\\\\.\\GLOBALROOT\\Device\\NamedPipe\\", "\\\\?\\globalroot\\device\\namedpipe\\",
+                  "\\??\\GLOBALROOT\\Device\\NamedPipe\\", "//?/GlobalRoot/Device/NamedPipe/"]
+
+
+def serve_pipe(t, mode, file, *ending):
+    """Starts a one-instance pipe server (tests/windows/pipe_server.cpp) and
+    returns it and its pipe's name once the pipe exists."""
+    name = f"palconv-{os.getpid()}-{next(PIPE_NAMES)}"
+    server = t.program.helper("pipe_server", mode, name, file, *ending, cwd=t.dir)
+    check_equal(server.stdout.readline().strip(), b"ready", "pipe server")
+    return server, name
+
+
+def end_server(server, status):
+    """Waits for the pipe server, which a run that failed may never have
+    connected to."""
+    if status != 0:
+        server.kill()
+    server.communicate(timeout=TIMEOUT)
+    return server.returncode
+
+
 @case(windows_only=True)
 def writes_into_a_one_instance_pipe(t):
-    # Looking at the pipe before writing would take its only connection.
+    # However the pipe is spelled, looking at it before writing would take
+    # its only connection.
     data = t.program.sample(3001, 12)
     t.write("in.bin", data)
-    name = f"palconv-{os.getpid()}"
-    server = t.program.helper("pipe_server", name, "received.bin", cwd=t.dir)
-    check_equal(server.stdout.readline().strip(), b"ready", "pipe server")
-    t.expect(["in.bin", f"\\\\.\\pipe\\{name}"], 0, b"", ["in.bin", "received.bin"])
-    server.communicate(timeout=TIMEOUT)
-    check_equal(server.returncode, 0, "pipe server status")
-    check_equal(t.read("received.bin"), t.program.expected(data), "palette through the pipe")
+    for spelling in PIPE_SPELLINGS:
+        server, name = serve_pipe(t, "receive", "received.bin")
+        status, stdout, stderr = t.run("in.bin", spelling + name)
+        # The server writes received.bin once the run has closed its end, so
+        # it is waited for before anything is looked at.
+        served = end_server(server, status)
+        check_equal((status, stdout, stderr), (0, b"", b""), f"run into {spelling}")
+        check_equal(served, 0, f"pipe server status for {spelling}")
+        check_equal(t.read("received.bin"), t.program.expected(data), f"palette through {spelling}")
+        check_equal(t.listing(), ["in.bin", "received.bin"], f"files after {spelling}")
+        (t.dir / "received.bin").unlink()
 
 
 def attributes(t, name):
@@ -830,22 +866,310 @@ def replaced_output_keeps_hidden_and_system(t):
         check_equal(attributes(t, "out.pal"), shown, f"attributes after replacing {shown}")
 
 
+class Watch:
+    """inotify events on one directory or file, as (mask, name), so that a
+    case can act at the moment a run opens, makes or writes a file rather
+    than after a guessed delay."""
+
+    MODIFY, CLOSE_WRITE, CLOSE_NOWRITE, OPEN, CREATE = 0x2, 0x8, 0x10, 0x20, 0x100
+
+    def __init__(self, path, mask):
+        import ctypes
+        import struct
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = libc.inotify_init1(os.O_CLOEXEC | os.O_NONBLOCK)
+        if self.fd < 0:
+            raise OSError(ctypes.get_errno(), "inotify_init1")
+        if libc.inotify_add_watch(self.fd, os.fsencode(path), mask) < 0:
+            os.close(self.fd)
+            raise OSError(ctypes.get_errno(), f"inotify_add_watch {path}")
+        self.unpack = struct.unpack_from
+        self.queued = []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        os.close(self.fd)
+
+    def take(self):
+        """Takes the events that have come, without waiting; returns whether
+        there were any."""
+        try:
+            data = os.read(self.fd, 1 << 16)
+        except BlockingIOError:
+            return False
+        self.queue(data)
+        return True
+
+    def queue(self, data):
+        at = 0
+        while at < len(data):
+            _, mask, _, length = self.unpack("iIII", data, at)
+            self.queued.append((mask, os.fsdecode(data[at + 16:at + 16 + length].rstrip(b"\0"))))
+            at += 16 + length
+
+    def next(self, timeout):
+        """The next event, or None if none comes within `timeout` seconds."""
+        import select
+        if not self.queued and select.select([self.fd], [], [], timeout)[0]:
+            self.take()
+        return self.queued.pop(0) if self.queued else None
+
+    def so_far(self):
+        """Every event not yet taken."""
+        events = []
+        while (event := self.next(0)) is not None:
+            events.append(event)
+        return events
+
+    def first(self, wanted, process):
+        """The first event for which `wanted(name)` holds, as soon as it
+        comes; None if `process` ends first."""
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            event = self.next(0.1)
+            if event is not None and wanted(event[1]):
+                return event
+            if event is None and process.poll() is not None:
+                return None
+        raise Failure("the run neither acted nor ended")
+
+    def kill_at_first(self, process):
+        """Kills `process` the moment the first event comes, and returns
+        that event; None if the process ends first. It spins rather than
+        waits to be woken, which can take longer than the moment the case is
+        after, and looks at the process only every so many turns."""
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            for _ in range(10000):
+                try:
+                    data = os.read(self.fd, 1 << 16)
+                except BlockingIOError:
+                    continue
+                os.kill(process.pid, signal.SIGKILL)  # not yet waited for, so still the run's
+                self.queue(data)
+                return self.queued.pop(0)
+            if process.poll() is not None:
+                return None
+        raise Failure("the run neither made a file nor ended")
+
+
+def is_temporary(name):
+    return TEMPORARY_NAME.fullmatch(name) is not None
+
+
+# The i386 system calls in which wine's Sleep may wait, in the 32-bit process
+# that runs a 32-bit program: pselect6 (wine 8), pselect6_time64, _newselect,
+# nanosleep, clock_nanosleep and clock_nanosleep_time64.
+WINE_SLEEP_SYSCALLS = {"308", "413", "142", "162", "267", "407"}
+
+
+def wait_until_asleep(process):
+    """Waits until the run's main thread sleeps in wine's Sleep; returns
+    False if the run ends first."""
+    deadline = time.monotonic() + TIMEOUT
+    while process.poll() is None and time.monotonic() < deadline:
+        try:
+            if Path(f"/proc/{process.pid}/syscall").read_text().split()[0] in WINE_SLEEP_SYSCALLS:
+                return True
+        except (OSError, IndexError):
+            pass
+        time.sleep(0.001)
+    return False
+
+
+def temporary_files_once_gone(t):
+    """The temporary files left once wine has closed an ended run's handles:
+    its server does that, and removes what they mark, when it sees that the
+    process has gone, a moment after the process has ended."""
+    deadline = time.monotonic() + 10
+    while temporary_files(t) and time.monotonic() < deadline:
+        time.sleep(0.01)
+    return temporary_files(t)
+
+
 @case(windows_only=True)
 def ended_from_outside_leaves_nothing(t):
     # The temporary file is marked for deletion from the start, so the system
-    # removes it when the process is ended in the middle of a conversion.
+    # removes it when the process is ended in the middle of a conversion:
+    # here, the moment it first writes into its new file.
     t.write("in.bin", t.program.sample(1 << 26, 13))
     t.write("out.pal", b"old")
     for attempt in range(5):
-        process = t.program.start(["in.bin", "out.pal"], t.dir)
-        while process.poll() is None and not temporary_files(t):
-            time.sleep(0.001)
-        time.sleep(0.05)  # into the conversion, which takes several times this
-        process.kill()
+        with Watch(t.dir, Watch.MODIFY) as watch:
+            process = t.program.start(["in.bin", "out.pal"], t.dir)
+            written = watch.first(is_temporary, process)
+            process.kill()
         process.communicate(timeout=TIMEOUT)
+        check(written is not None, f"the run wrote no new file ({attempt})")
         check_equal(process.returncode, -signal.SIGKILL, f"status of the ended run ({attempt})")
-        deadline = time.monotonic() + 10
-        while temporary_files(t) and time.monotonic() < deadline:
-            time.sleep(0.05)
-        check_equal(temporary_files(t), [], f"temporary files after the run was ended ({attempt})")
+        check_equal(temporary_files_once_gone(t), [], f"temporary files after the run was ended ({attempt})")
         check_equal(t.read("out.pal"), b"old", f"output after the run was ended ({attempt})")
+
+
+@case(windows_only=True)
+def killed_as_its_new_file_appears_leaves_nothing(t):
+    # The new file is marked for deletion in the call that makes it, so that
+    # no moment exists in which a run ended from outside leaves it, even
+    # empty.
+    t.write("in.bin", t.program.sample(1 << 24, 14))
+    t.write("out.pal", b"old")
+    for attempt in range(20):
+        with Watch(t.dir, Watch.CREATE) as watch:
+            process = t.program.start(["in.bin", "out.pal"], t.dir)
+            made = watch.kill_at_first(process)
+        process.communicate(timeout=TIMEOUT)
+        check(made is not None and is_temporary(made[1]), f"the run made no new file first ({attempt}): {made}")
+        check_equal(process.returncode, -signal.SIGKILL, f"status of the killed run ({attempt})")
+        check_equal(temporary_files_once_gone(t), [], f"temporary files after the run was killed ({attempt})")
+        check_equal(t.read("out.pal"), b"old", f"output after the run was killed ({attempt})")
+
+
+@case(windows_only=True)
+def ended_while_its_output_is_held_open_leaves_nothing(t):
+    # Windows refuses to replace a file that another program has open, so the
+    # run retries for a while with its whole new file beside the output; the
+    # file stays marked for deletion but for each rename call itself. Ended
+    # while it sleeps between two attempts, or left to give up, the run
+    # leaves nothing.
+    t.write("in.bin", t.program.small)
+    t.write("out.pal", b"old")
+
+    def whole_new_file(name):
+        try:
+            return is_temporary(name) and (t.dir / name).stat().st_size == len(t.program.expected(t.program.small))
+        except FileNotFoundError:
+            return False
+
+    holder = t.program.helper("hold", "out.pal", cwd=t.dir)
+    try:
+        check_equal(holder.stdout.readline().strip(), b"held", "holder")
+        for sig in [signal.SIGKILL, signal.SIGTERM, signal.SIGINT, signal.SIGQUIT]:
+            # Under load the run may give up before it is seen asleep; only a
+            # run the signal ended counts.
+            for _ in range(5):
+                with Watch(t.dir, Watch.MODIFY) as watch:
+                    process = t.program.start(["in.bin", "out.pal"], t.dir)
+                    whole = watch.first(whole_new_file, process)
+                asleep = whole is not None and wait_until_asleep(process)
+                if asleep:
+                    process.send_signal(sig)
+                process.communicate(timeout=TIMEOUT)
+                check(whole is not None, f"the run made no whole new file before {sig.name}")
+                if asleep:
+                    break
+            else:
+                raise Failure(f"every run gave up before {sig.name} came")
+            check_equal(temporary_files_once_gone(t), [], f"temporary files after {sig.name}")
+            check_equal(t.read("out.pal"), b"old", f"output after {sig.name}")
+        t.expect(["in.bin", "out.pal"], 1, t.program.failure(t.program.cant_open('out.pal')), ["in.bin", "out.pal"])
+        check_equal(t.read("out.pal"), b"old", "output after the run gave up")
+    finally:
+        holder.kill()
+        holder.communicate(timeout=TIMEOUT)
+
+
+@case(windows_only=True)
+def reads_a_pipe_to_its_end(t):
+    # A server ends its transfer by closing its end, or by disconnecting once
+    # it has flushed: either is the end of the whole input. However the pipe
+    # is spelled, looking at it first would take its only connection.
+    data = t.program.sample(300001, 15)
+    t.write("sent.bin", data)
+    for spelling, ending in [("\\\\.\\pipe\\", "close"), ("\\\\.\\pipe\\", "disconnect"),
+                             ("\\??\\pipe\\", "disconnect"),
+                             ("\\\\?\\GLOBALROOT\\Device\\NamedPipe\\", "close")]:
+        what = f"{spelling} ended by {ending}"
+        (t.dir / "out.pal").unlink(missing_ok=True)
+        server, name = serve_pipe(t, "send", "sent.bin", ending)
+        status, stdout, stderr = t.run(spelling + name, "out.pal")
+        served = end_server(server, status)
+        check_equal((status, stdout, stderr), (0, b"", b""), f"run from {what}")
+        check_equal(served, 0, f"pipe server status for {what}")
+        check_equal(t.read("out.pal"), t.program.expected(data), f"palette from {what}")
+        check_equal(t.listing(), ["out.pal", "sent.bin"], f"files after {what}")
+
+
+def read_from_terminal(master, count):
+    """Up to `count` bytes from a pseudo-terminal's master side, as they come."""
+    import select
+    received = b""
+    while len(received) < count and select.select([master], [], [], 10)[0]:
+        received += os.read(master, count - len(received))
+    return received
+
+
+@case(windows_only=True)
+def writes_into_a_serial_port_opening_it_once(t):
+    # A serial port may raise or drop its control lines on every open, so a
+    # device is told by its name and opened once, to write, however it is
+    # named. The port is a pseudo-terminal of the case's own, which wine's
+    # COM9 is made to lead to.
+    import tty
+    data = t.program.sample(301, 16)
+    t.write("in.bin", data)
+    (t.dir / "sub").mkdir()  # wine opens sub\COM9 only where sub exists
+    link = wine_prefix(t) / "dosdevices" / "com9"
+    master, port = os.openpty()
+    try:
+        tty.setraw(port)
+        link.unlink(missing_ok=True)
+        link.symlink_to(os.ttyname(port))
+        # inotify folds an event into an identical one not yet read, so opens
+        # are told apart by the closes between them.
+        mask = Watch.OPEN | Watch.CLOSE_WRITE | Watch.CLOSE_NOWRITE
+        for output in ["COM9", "com9.pal", "sub\\COM9", "\\\\.\\COM9", "\\\\?\\COM9", "\\??\\com9"]:
+            with Watch(os.ttyname(port), mask) as watch:
+                t.expect(["in.bin", output], 0, b"", ["in.bin", "sub"])
+                events = [kind for kind, _ in watch.so_far()]
+            check_equal(events, [Watch.OPEN, Watch.CLOSE_WRITE], f"opens and closes of the port named {output}")
+            check_equal(read_from_terminal(master, len(t.program.expected(data))), t.program.expected(data), f"bytes through {output}")
+    finally:
+        link.unlink(missing_ok=True)
+        os.close(master)
+        os.close(port)
+
+
+@case(windows_only=True)
+def same_device_is_refused(t):
+    # However one device is spelled, and before either is opened, as on Linux
+    # for /dev/null /dev/null. No port is behind COM8: only a run that opens
+    # neither gets as far as the refusal.
+    (t.dir / "sub").mkdir()
+    for input_name, output_name in [
+        ("NUL", "NUL"), ("nul", "\\\\.\\NUL"), ("NUL.txt", "\\\\?\\nul"), ("sub\\nul.bin", "\\??\\NUL"),
+        ("\\\\.\\GLOBALROOT\\Device\\Null", "nul"), ("CON", "\\\\.\\CON"), ("COM8", "//./com8"),
+    ]:
+        message = f'Can\'t use "{output_name}" as both input and output'
+        t.expect([input_name, output_name], 1, t.program.failure(message), ["sub"])
+
+
+@case(windows_only=True)
+def read_only_output_is_refused_at_once(t):
+    # Windows never puts a file in the place of a read-only one, so the run
+    # refuses it before it makes anything, rather than after retrying a
+    # rename that cannot succeed.
+    t.write("in.bin", t.program.small)
+    t.write("out.pal", b"old")
+    subprocess.run(t.program.emulator + ["cmd", "/c", "attrib", "+r", "out.pal"], cwd=t.dir,
+                   capture_output=True, timeout=TIMEOUT, check=True)
+    check_equal(attributes(t, "out.pal"), "R", "attributes set with +r")
+    with Watch(t.dir, Watch.CREATE) as watch:
+        t.expect(["in.bin", "out.pal"], 1, t.program.failure(t.program.cant_open('out.pal')), ["in.bin", "out.pal"])
+        made = watch.so_far()
+    check_equal(made, [], "files made beside a read-only output")
+    check_equal(t.read("out.pal"), b"old", "read-only output")
+    check_equal(attributes(t, "out.pal"), "R", "attributes after the run")
+
+
+@case(windows_only=True)
+def replaces_a_file_however_its_path_is_spelled(t):
+    # The rename names the output in the form it was given, or in \\?\ form
+    # once made absolute; \??\ is already that and is not made absolute.
+    t.write("in.bin", t.program.small)
+    path = windows_path(t.dir / "out.pal")
+    for output in [path, "\\\\?\\" + path, "\\??\\" + path, "\\\\.\\" + path, "//?/" + path.replace("\\", "/")]:
+        t.write("out.pal", b"old")
+        t.expect(["in.bin", output], 0, b"", ["in.bin", "out.pal"])
+        check_equal(t.read("out.pal"), t.program.expected(t.program.small), f"palette at {output}")

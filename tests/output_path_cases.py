@@ -582,8 +582,9 @@ def killed_while_reading(t):
     signals = ENDING_SIGNALS + [signal.SIGKILL]
     if t.program.prefixed:
         # valgrind and qemu take the fault signals for their own, sent from
-        # outside or not, and do not hand them on as the system does.
-        signals = [sig for sig in signals if sig not in FAULT_SIGNALS]
+        # outside or not, and qemu the real-time ones too: neither hands
+        # them on as the system does.
+        signals = [sig for sig in signals if sig not in FAULT_SIGNALS and not signal.SIGRTMIN <= sig <= signal.SIGRTMAX]
     for sig in signals:
         process, fifo = start_on_endless_fifo(t, env=environment)
         with fifo:

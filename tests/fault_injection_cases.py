@@ -179,3 +179,26 @@ def every_system_call_may_fail(t):
                       "\n  ".join(complaints[:20]))
     if dev_listing() != dev:
         raise Failure("/dev changed")
+
+
+@case(posix_only=True)
+def failed_close_is_a_write_error(t):
+    # Network and quota-limited file systems can report a failed write only
+    # when the file is closed: that is a write error, with the old output kept.
+    if not shutil.which("strace"):
+        raise Skipped("needs strace")
+    if t.program.prefixed:
+        raise Skipped("strace would trace the command prefix or emulator, not the program")
+    environment = dict(os.environ, ASAN_OPTIONS=":".join(
+        filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
+    scenario = Scenario(t, "into an existing output", t.program.sample(300, 22), "out.pal", b"old")
+    run(t, scenario, t.dir / "plain", None, environment)
+    closes = [occurrence for name, occurrence in traced_calls((t.dir / "plain.log").read_text()) if name == "close"]
+    cant_write = t.program.failure("Can't write \"out.pal\"")
+    seen = []
+    for occurrence in closes:
+        status, stdout, _, output = run(t, scenario, t.dir / "run", ("close", occurrence, "EIO"), environment)
+        check(status == 0 or (stdout == cant_write and output == b"old"),
+              f"close #{occurrence} failing: exit {status}, {stdout[:60]!r}, output {output[:10]!r}")
+        seen.append(stdout)
+    check(cant_write in seen, f"no close of the new file among {closes}")

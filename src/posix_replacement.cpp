@@ -70,6 +70,27 @@ creation link_unnamed(int file, int directory, const std::string& name)
     return errno == EEXIST ? creation::exists : creation::failed;
 }
 
+enum class linked { as_the_output, under_a_fresh_name, failed };
+
+// Gives the whole unnamed `file` a name: the output's own where nothing holds
+// it, so that no moment exists in which the directory shows a file of the
+// program's; a fresh one, put in `name` and remembered, otherwise.
+linked link_whole_file(int file, const output_target& target, std::string_view prefix, name_source source,
+                       std::string& name)
+{
+    const int directory = target.directory.get();
+    if (!target.occupied && link_unnamed(file, directory, target.name.native()) == creation::created) {
+        return linked::as_the_output;
+    }
+    name = create_under_fresh_name(
+        prefix, source, [&](const std::string& fresh) { return link_unnamed(file, directory, fresh); });
+    if (name.empty()) {
+        return linked::failed;
+    }
+    remember_temporary(directory, name.c_str());
+    return linked::under_a_fresh_name;
+}
+
 bool rename_over(int directory, const std::string& name, const std::filesystem::path& target)
 {
     return again_if_interrupted(
@@ -146,20 +167,12 @@ replacement::status replacement::commit()
     const signals_held held;
     bool placed = false;
     if (name_.empty()) {
-        // Nothing in the way: the whole file takes the output's name at once.
-        if (target_->inherited.present ||
-            link_unnamed(file_.get(), directory, target_->name.native()) != creation::created) {
-            name_ = create_under_fresh_name(prefix_, source_, [&](const std::string& name) {
-                return link_unnamed(file_.get(), directory, name);
-            });
-            if (name_.empty()) {
-                discard();
-                return status::cannot_place;
-            }
-            remember_temporary(directory, name_.c_str());
-        } else {
-            placed = true;
+        const linked result = link_whole_file(file_.get(), *target_, prefix_, source_, name_);
+        if (result == linked::failed) {
+            discard();
+            return status::cannot_place;
         }
+        placed = result == linked::as_the_output;
     }
     if (!file_.close()) {
         if (placed) {

@@ -55,35 +55,43 @@ void encode_entries_portably(const std::uint8_t* entries, std::size_t entry_coun
 
 constexpr std::int8_t NONE = -128; // a shuffle index that yields zero
 
-// For the 16 bytes of eight words, read from two input registers: which
-// byte of the first or of the second each takes, from the codes (red in the
-// low byte, blue in the high one) and from the codes shifted up (green).
-struct shuffle_masks {
-    alignas(16) std::int8_t codes_from_first[16];
-    alignas(16) std::int8_t codes_from_second[16];
-    alignas(16) std::int8_t greens_from_first[16];
-    alignas(16) std::int8_t greens_from_second[16];
+using byte_mask = std::array<std::int8_t, 16>;
+
+// Which byte of the first and of the second of two input registers each of
+// 16 output bytes takes; NONE from the register that does not hold it.
+struct mask_pair {
+    alignas(16) byte_mask from_first;
+    alignas(16) byte_mask from_second;
+
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): where to, and from where, as in a copy
+    constexpr void take(int position, int source)
+    {
+        const auto index = static_cast<std::size_t>(position);
+        from_first[index] = static_cast<std::int8_t>(source < 16 ? source : NONE);
+        from_second[index] = static_cast<std::int8_t>(source >= 16 ? source - 16 : NONE);
+    }
 };
 
-constexpr void place(std::int8_t* from_first, std::int8_t* from_second, int at, int source)
-{
-    from_first[at] = static_cast<std::int8_t>(source < 16 ? source : NONE);
-    from_second[at] = static_cast<std::int8_t>(source >= 16 ? source - 16 : NONE);
-}
+// For eight words: red and blue codes from the codes, green from the codes
+// shifted up a nibble.
+struct shuffle_masks {
+    mask_pair red_blue;
+    mask_pair green;
+};
 
 // `offset`: where the first of the eight entries starts in the first register.
 constexpr shuffle_masks make_masks(int offset)
 {
     shuffle_masks masks{};
-    for (int byte = 0; byte < 16; ++byte) {
-        masks.greens_from_first[byte] = NONE;
-        masks.greens_from_second[byte] = NONE;
+    for (std::size_t byte = 0; byte < 16; ++byte) {
+        masks.green.from_first.at(byte) = NONE;
+        masks.green.from_second.at(byte) = NONE;
     }
     for (int word = 0; word < 8; ++word) {
         const int red = offset + 3 * word;
-        place(masks.codes_from_first, masks.codes_from_second, 2 * word, red);
-        place(masks.codes_from_first, masks.codes_from_second, 2 * word + 1, red + 2);
-        place(masks.greens_from_first, masks.greens_from_second, 2 * word, red + 1);
+        masks.red_blue.take(2 * word, red);
+        masks.red_blue.take(2 * word + 1, red + 2);
+        masks.green.take(2 * word, red + 1);
     }
     return masks;
 }
@@ -93,9 +101,15 @@ constexpr shuffle_masks make_masks(int offset)
 constexpr shuffle_masks low_half = make_masks(0);
 constexpr shuffle_masks high_half = make_masks(8);
 
-__attribute__((target("ssse3"))) __m128i load(const std::int8_t* mask)
+// Two neighbouring input registers, which hold the entries of eight words.
+struct register_pair {
+    __m128i first;
+    __m128i second;
+};
+
+__attribute__((target("ssse3"))) __m128i load(const byte_mask& mask)
 {
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(mask.data()));
 }
 
 // Each byte's code, halved: the number of midpoints between two levels that
@@ -112,14 +126,17 @@ __attribute__((target("ssse3"))) __m128i half_codes_of(__m128i bytes)
     return count;
 }
 
-__attribute__((target("ssse3"))) __m128i eight_words(const __m128i* codes, const __m128i* greens,
-                                                     const shuffle_masks& masks)
+__attribute__((target("ssse3"))) __m128i gather(const mask_pair& masks, register_pair from)
 {
-    const __m128i red_blue = _mm_or_si128(_mm_shuffle_epi8(codes[0], load(masks.codes_from_first)),
-                                          _mm_shuffle_epi8(codes[1], load(masks.codes_from_second)));
-    const __m128i green = _mm_or_si128(_mm_shuffle_epi8(greens[0], load(masks.greens_from_first)),
-                                       _mm_shuffle_epi8(greens[1], load(masks.greens_from_second)));
-    const __m128i halves = _mm_or_si128(red_blue, green);
+    return _mm_or_si128(_mm_shuffle_epi8(from.first, load(masks.from_first)),
+                        _mm_shuffle_epi8(from.second, load(masks.from_second)));
+}
+
+__attribute__((target("ssse3"))) __m128i eight_words(register_pair codes, const shuffle_masks& masks)
+{
+    // Each count is below 8, so a shift of the 16-bit lanes keeps it in its byte.
+    const register_pair greens = {_mm_slli_epi16(codes.first, 4), _mm_slli_epi16(codes.second, 4)};
+    const __m128i halves = _mm_or_si128(gather(masks.red_blue, codes), gather(masks.green, greens));
     return _mm_add_epi8(halves, halves);
 }
 
@@ -131,15 +148,13 @@ encode_entries_ssse3(const std::uint8_t* entries, std::size_t entry_count, std::
     constexpr std::size_t STEP = 16;
     std::size_t i = 0;
     for (; i + STEP <= entry_count; i += STEP) {
-        const auto* in = reinterpret_cast<const __m128i*>(entries + ENTRY_SIZE * i);
-        const __m128i codes[3] = {half_codes_of(_mm_loadu_si128(in)), half_codes_of(_mm_loadu_si128(in + 1)),
-                                  half_codes_of(_mm_loadu_si128(in + 2))};
-        // Each count is below 8, so a shift of the 16-bit lanes keeps it in its byte.
-        const __m128i greens[3] = {_mm_slli_epi16(codes[0], 4), _mm_slli_epi16(codes[1], 4),
-                                   _mm_slli_epi16(codes[2], 4)};
+        const auto* source = reinterpret_cast<const __m128i*>(entries + ENTRY_SIZE * i);
+        const __m128i low = half_codes_of(_mm_loadu_si128(source));
+        const __m128i middle = half_codes_of(_mm_loadu_si128(source + 1));
+        const __m128i high = half_codes_of(_mm_loadu_si128(source + 2));
         auto* out = reinterpret_cast<__m128i*>(words + WORD_SIZE * i);
-        _mm_storeu_si128(out, eight_words(codes, greens, low_half));
-        _mm_storeu_si128(out + 1, eight_words(codes + 1, greens + 1, high_half));
+        _mm_storeu_si128(out, eight_words({low, middle}, low_half));
+        _mm_storeu_si128(out + 1, eight_words({middle, high}, high_half));
     }
     return i;
 }

@@ -30,6 +30,9 @@ bool all_digits(const std::string& text)
 // By its names alone, which hold even where /proc is not mounted.
 bool is_named_descriptor_table(const fs::path& directory)
 {
+    if (directory != "/dev/fd" && directory.native().rfind("/proc/", 0) != 0) {
+        return false;
+    }
     const fs::path own = fs::path("/proc") / std::to_string(getpid());
     if (directory == "/dev/fd" || directory == "/proc/self/fd" || directory == "/proc/thread-self/fd" ||
         directory == own / "fd") {

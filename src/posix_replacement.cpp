@@ -74,7 +74,7 @@ enum class linked { as_the_output, under_a_fresh_name, failed };
 
 // Gives the whole unnamed `file` a name: the output's own where nothing holds
 // it, so that no moment exists in which the directory shows a file of the
-// program's; a fresh one, put in `name` and remembered, otherwise.
+// program's; a fresh one, put in `name`, otherwise.
 linked link_whole_file(int file, const output_target& target, std::string_view prefix, name_source source,
                        std::string& name)
 {
@@ -84,11 +84,9 @@ linked link_whole_file(int file, const output_target& target, std::string_view p
     }
     name = create_under_fresh_name(
         prefix, source, [&](const std::string& fresh) { return link_unnamed(file, directory, fresh); });
-    if (name.empty()) {
-        return linked::failed;
-    }
-    remember_temporary(directory, name.c_str());
-    return linked::under_a_fresh_name;
+    // Signals stay held until the name is gone again, renamed or removed, so
+    // no handler needs to know of it.
+    return name.empty() ? linked::failed : linked::under_a_fresh_name;
 }
 
 bool rename_over(int directory, const std::string& name, const std::filesystem::path& target)

@@ -1,6 +1,7 @@
 // Every signal whose default is to end the program removes the program's
 // named file first, then ends it as it would have: a signal that dumps core
-// still does.
+// still does. While the program has no named file, the signals keep what
+// they had: there is nothing to remove.
 #include "signals.hpp"
 
 #include <algorithm>
@@ -83,6 +84,30 @@ extern "C" void remove_and_end(int signal_number)
     _exit(SIGNALLED + signal_number);
 }
 
+// Called with the ending signals held, so that a signal the caller ignores
+// is never handled in the moment before its setting is put back.
+void set_handlers_once()
+{
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    struct sigaction action {};
+    action.sa_handler = remove_and_end;
+    action.sa_mask = ending_signal_set();
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (!is_ending(signal_number) || signal_number == SIGXFSZ) {
+            continue;
+        }
+        struct sigaction& previous = previous_actions[static_cast<std::size_t>(signal_number)];
+        // A signal the caller chose to ignore (nohup) stays ignored.
+        if (sigaction(signal_number, &action, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+            sigaction(signal_number, &previous, nullptr);
+        }
+    }
+}
+
 } // namespace
 
 signals_held::signals_held()
@@ -106,6 +131,9 @@ void remember_temporary(native_file directory, const char* name)
     if (length >= temporary_name.size()) {
         return; // no such name can have been made
     }
+    // Not before a named file first exists: a run that never has one needs
+    // no handler, and saves setting up some fifty.
+    set_handlers_once();
     std::memcpy(temporary_name.data(), name, length + 1);
     temporary_directory = directory;
     std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -123,21 +151,11 @@ void prepare_signals()
     // Writing past a file-size limit then fails with EFBIG, which is
     // reported as any other write error.
     static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
-    struct sigaction action {};
-    action.sa_handler = remove_and_end;
-    action.sa_mask = ending_signal_set();
-    // Held back meanwhile, so that a signal the caller ignores is never
-    // handled in the moment before its setting is put back.
-    const signals_held held;
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        if (!is_ending(signal_number) || signal_number == SIGXFSZ) {
-            continue;
-        }
-        struct sigaction& previous = previous_actions[static_cast<std::size_t>(signal_number)];
-        // A signal the caller chose to ignore (nohup) stays ignored.
-        if (sigaction(signal_number, &action, &previous) == 0 && previous.sa_handler == SIG_IGN) {
-            sigaction(signal_number, &previous, nullptr);
-        }
+    // As process 1 of a PID namespace, a signal without a handler is not
+    // delivered at all, so the program could not be stopped but by SIGKILL.
+    if (getpid() == 1) {
+        const signals_held held;
+        set_handlers_once();
     }
 }
 

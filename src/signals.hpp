@@ -11,8 +11,9 @@
 
 namespace platform {
 
-// Sets up, once at the start, every signal whose default is to end the
-// program; a signal the caller ignores stays ignored.
+// Sets up, once at the start, what the program's signals do before it has
+// a file of its own to remove: writing past a file-size limit is an error,
+// and as process 1 of a PID namespace every ending signal ends it.
 void prepare_signals();
 
 // Holds those signals back for its lifetime, so that a file and the record
@@ -31,7 +32,9 @@ private:
 };
 
 // Records the file `name` in `directory`, to be removed if a signal ends the
-// program. Call both with signals held.
+// program; the first call sets up every signal whose default is to end the
+// program to do that, and a signal the caller ignores stays ignored. Call
+// both with signals held.
 void remember_temporary(native_file directory, const char* name);
 void forget_temporary();
 

@@ -112,18 +112,47 @@ __attribute__((target("ssse3"))) __m128i load(const byte_mask& mask)
     return _mm_load_si128(reinterpret_cast<const __m128i*>(mask.data()));
 }
 
-// Each byte's code, halved: the number of midpoints between two levels that
-// it lies above. The lower level wins a tie, so a midpoint is not above.
+// The midpoints between neighbouring levels. Each span of 16 values, one
+// high nibble, holds at most one of them.
+constexpr std::array<int, 7> MIDPOINTS = {16, 53, 90, 127, 168, 205, 238};
+
+// For each high nibble: how many midpoints lie below its span, and the one
+// within it, less 128 for a signed compare (the largest signed byte where
+// there is none, which no byte lies above).
+struct nibble_tables {
+    alignas(16) byte_mask below;
+    alignas(16) byte_mask within;
+};
+
+constexpr nibble_tables make_nibble_tables()
+{
+    nibble_tables tables{};
+    for (std::size_t nibble = 0; nibble < 16; ++nibble) {
+        const int start = static_cast<int>(16 * nibble);
+        int below = 0;
+        int within = INT8_MAX;
+        for (const int midpoint : MIDPOINTS) {
+            below += midpoint < start ? 1 : 0;
+            within = midpoint >= start && midpoint < start + 16 ? midpoint - 128 : within;
+        }
+        tables.below.at(nibble) = static_cast<std::int8_t>(below);
+        tables.within.at(nibble) = static_cast<std::int8_t>(within);
+    }
+    return tables;
+}
+
+constexpr nibble_tables by_nibble = make_nibble_tables();
+
+// Each byte's code, halved: the number of midpoints it lies above, the
+// lower level winning a tie. The high nibble gives those below its span and
+// the one within it; one compare settles that one.
 __attribute__((target("ssse3"))) __m128i half_codes_of(__m128i bytes)
 {
-    const __m128i flip = _mm_set1_epi8(NONE); // so that a signed compare orders unsigned bytes
-    const __m128i value = _mm_xor_si128(bytes, flip);
-    __m128i count = _mm_setzero_si128();
-    for (const int midpoint : {16, 53, 90, 127, 168, 205, 238}) {
-        const __m128i threshold = _mm_set1_epi8(static_cast<char>(midpoint ^ 0x80));
-        count = _mm_sub_epi8(count, _mm_cmpgt_epi8(value, threshold));
-    }
-    return count;
+    const __m128i nibbles = _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F));
+    const __m128i below = _mm_shuffle_epi8(load(by_nibble.below), nibbles);
+    const __m128i within = _mm_shuffle_epi8(load(by_nibble.within), nibbles);
+    const __m128i flipped = _mm_xor_si128(bytes, _mm_set1_epi8(NONE)); // a signed compare of unsigned bytes
+    return _mm_sub_epi8(below, _mm_cmpgt_epi8(flipped, within));
 }
 
 __attribute__((target("ssse3"))) __m128i gather(const mask_pair& masks, register_pair from)

@@ -41,6 +41,13 @@ unique_file create_unnamed(const output_target& target)
     errno = EOPNOTSUPP;
     return {};
 #else
+    // A whole unnamed file is named through its entry in /proc, or directly
+    // by a program that may (root); where neither can be, it could never be
+    // named, so a named file is made from the start instead.
+    if (geteuid() != 0 && faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) != 0) {
+        errno = EOPNOTSUPP;
+        return {};
+    }
     return unique_file(again_if_interrupted([&] {
         return openat(target.directory.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, creation_mode(target));
     }));

@@ -13,7 +13,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from e2e_harness import (TIMEOUT, Failure, Skipped, case, check, check_equal, dev_listing, users)
+from e2e_harness import (NOBODY, TIMEOUT, Failure, Skipped, case, check, check_equal, dev_listing, users)
 
 TEMPORARY_NAME = re.compile(r"\.(un)?palconv-[0-9a-f]{16}\.tmp")
 
@@ -683,6 +683,25 @@ def output_path_as_long_as_the_system_takes(t):
         check_equal(sorted(os.listdir(directory)), [name], "the innermost directory")
     finally:
         os.close(directory)
+
+
+@case(posix_only=True, root=True)
+def replaces_outputs_without_proc(t):
+    # Without /proc, a user who may not link a file by its handle cannot name
+    # an unnamed file: the new file must be named from the start instead.
+    if t.program.prefixed or b"__asan_init" in Path(t.program.path).read_bytes():
+        raise Skipped("needs a program that runs by itself without /proc, as a sanitizer's cannot")
+    t.dir.chmod(0o777)
+    data = t.program.sample(900, 23)
+    t.write("in.bin", data)
+    t.write("out.pal", b"old")
+    os.chown(t.dir / "out.pal", NOBODY, NOBODY)
+    hide_proc = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                 'mount -t tmpfs no-proc /proc && exec setpriv --reuid=65534 --regid=65534 --clear-groups "$@"',
+                 "sh"]
+    for output in ["out.pal", "new.pal"]:
+        t.expect(["in.bin", output], 0, b"", sorted({"in.bin", "out.pal", output}), wrapper=hide_proc)
+        check_equal(t.read(output), t.program.expected(data), f"{output} without /proc")
 
 
 @case(posix_only=True)

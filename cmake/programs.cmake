@@ -1,6 +1,13 @@
 # add_program(NAME DESCRIPTION): a program from src/NAME.cpp, linked with the conversion
 # and the shared front end, with its version resource and manifest on
 # Windows, its manual page doc/NAME.1.in elsewhere, and its install rule.
+#
+# add_program_variant(TARGET PROGRAM LIBRARY...): PROGRAM built again as
+# TARGET, for the tests and the benchmark, linked with LIBRARY... instead;
+# nothing of it is installed.
+#
+# add_library_variant(NAME LIBRARY DEFINITION): a copy of LIBRARY built
+# with DEFINITION, such as one that forces a path the machine would not take.
 if(NOT WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/release_date.cmake)
 endif()
@@ -17,11 +24,10 @@ function(add_program name description)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/palconv.rc.in ${name}.rc @ONLY)
     set(resource ${PROJECT_BINARY_DIR}/${name}.rc)
   endif()
-  add_executable(${name} src/${name}.cpp ${resource})
-  target_link_libraries(${name} PRIVATE palconv_io palette)
-  target_compile_definitions(${name} PRIVATE PALCONV_VERSION="${PROJECT_VERSION}")
-  # Set by the presets: the release build is static, so that it starts fast.
-  target_link_options(${name} PRIVATE ${PALCONV_LINK_OPTIONS})
+  add_program_variant(${name} ${name} palconv_io palette)
+  if(resource)
+    target_sources(${name} PRIVATE ${resource})
+  endif()
   if(WIN32)
     install(TARGETS ${name} DESTINATION .)
     return()
@@ -32,4 +38,20 @@ function(add_program name description)
                      DEPENDS ${PROJECT_BINARY_DIR}/${name}.1)
   add_custom_target(${name}_manual ALL DEPENDS ${name}.1.gz)
   install(FILES ${PROJECT_BINARY_DIR}/${name}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()
+
+function(add_program_variant target program)
+  add_executable(${target} ${PROJECT_SOURCE_DIR}/src/${program}.cpp)
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  target_compile_definitions(${target} PRIVATE PALCONV_VERSION="${PROJECT_VERSION}")
+  # Set by the presets: the release build is static, so that it starts fast.
+  target_link_options(${target} PRIVATE ${PALCONV_LINK_OPTIONS})
+endfunction()
+
+function(add_library_variant name library definition)
+  get_target_property(sources ${library} SOURCES)
+  list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_definitions(${name} PRIVATE ${definition})
 endfunction()

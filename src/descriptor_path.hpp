@@ -7,6 +7,14 @@
 
 namespace platform {
 
+// A path that ends in "/", "." or ".." names a directory, if anything: never
+// a file to replace or a descriptor.
+inline bool names_no_file(const std::filesystem::path& path)
+{
+    const std::filesystem::path name = path.filename();
+    return name.empty() || name == "." || name == "..";
+}
+
 struct named_descriptor {
     enum class kind {
         none,       // the path names a file, or nothing yet

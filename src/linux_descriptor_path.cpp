@@ -96,12 +96,6 @@ named_descriptor by_directory(const fs::path& directory, const fs::path& name)
     return same_directory(status, "/dev") ? standard_stream(name.native()) : named_descriptor{};
 }
 
-bool names_no_file(const fs::path& path)
-{
-    const fs::path name = path.filename();
-    return name.empty() || name == "." || name == "..";
-}
-
 // One step along the links: where `current` leads, in `next`. Returns what
 // was found on the way, or none with `next` set to go on. A link's target
 // is joined to its directory as written, never tidied: the kernel resolves

@@ -24,14 +24,6 @@ bool is_stream(mode_t mode)
     return S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
 }
 
-// A path that ends in "/", "." or ".." names a directory, if anything: never
-// a file to replace or a descriptor.
-bool names_no_file(const fs::path& path)
-{
-    const fs::path name = path.filename();
-    return name.empty() || name == "." || name == "..";
-}
-
 // Read access lets the directory be synced once the new name is in it; a
 // directory that may be written but not read still takes the new file.
 unique_file open_directory(const fs::path& directory)

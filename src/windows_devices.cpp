@@ -26,13 +26,7 @@ std::wstring as_opened(const fs::path& path)
     if (is_verbatim(path.native())) {
         return path.native();
     }
-    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0) {
-        return {};
-    }
-    std::wstring full(size, L'\0');
-    full.resize(GetFullPathNameW(path.c_str(), size, &full[0], nullptr));
-    return full;
+    return full_path(path);
 }
 
 // The first target of the DOS device `name`, or empty if it is none.

@@ -60,6 +60,17 @@ bool names_pipe(const fs::path& path)
            (starts_with(name, object, L"unc\\") && names_remote_pipe(name, object + 4));
 }
 
+std::wstring full_path(const fs::path& path)
+{
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return {};
+    }
+    std::wstring full(size, L'\0');
+    full.resize(GetFullPathNameW(path.c_str(), size, &full[0], nullptr));
+    return full;
+}
+
 std::wstring verbatim_path(const fs::path& path)
 {
     // \??\ is the object namespace's own spelling of \\?\; making it
@@ -67,12 +78,10 @@ std::wstring verbatim_path(const fs::path& path)
     if (starts_with(path.native(), 0, L"\\??\\")) {
         return path.native();
     }
-    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0) {
+    const std::wstring full = full_path(path);
+    if (full.empty()) {
         return {};
     }
-    std::wstring full(size, L'\0');
-    full.resize(GetFullPathNameW(path.c_str(), size, &full[0], nullptr));
     if (full.compare(0, 4, L"\\\\?\\") == 0 || full.compare(0, 4, L"\\\\.\\") == 0) {
         return full;
     }

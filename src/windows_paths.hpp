@@ -28,6 +28,10 @@ bool is_verbatim(const std::wstring& name);
 // prefixes that Windows reads in either case and with either slash.
 std::wstring folded(const std::wstring& name);
 
+// `path` made absolute as the system makes it, which turns a DOS device name
+// into \\.\NAME; empty if it cannot be.
+std::wstring full_path(const std::filesystem::path& path);
+
 // `path` absolute and verbatim, so that nothing in it is parsed again; empty
 // if it cannot be made absolute.
 std::wstring verbatim_path(const std::filesystem::path& path);

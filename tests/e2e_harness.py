@@ -20,6 +20,7 @@ import os
 import random
 import re
 import shlex
+import shutil
 import stat
 import subprocess
 import sys
@@ -230,6 +231,17 @@ def case(posix_only=False, private_dev=False, root=False, windows_only=False, on
         return function
 
     return register
+
+
+def traced_environment(t):
+    """The environment for running the program under strace, where a leak
+    checker cannot work; skips the case where strace cannot reach the
+    program itself."""
+    if not shutil.which("strace"):
+        raise Skipped("needs strace")
+    if t.program.prefixed:
+        raise Skipped("strace would trace the command prefix or emulator, not the program")
+    return dict(os.environ, ASAN_OPTIONS=":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
 
 
 def as_nobody():

@@ -11,7 +11,7 @@ import shutil
 import subprocess
 from pathlib import Path
 
-from e2e_harness import TIMEOUT, Failure, Skipped, case, check, dev_listing
+from e2e_harness import TIMEOUT, Failure, case, check, dev_listing, traced_environment
 
 ERRNOS = ["EIO", "ENOSPC", "EDQUOT", "EACCES", "EPERM", "EMFILE", "EINTR"]
 # Calls a signal can interrupt on any file: these must be made again.
@@ -137,12 +137,7 @@ def judge(t, scenario, directory, inject, result, messages):
 
 @case(posix_only=True, private_dev=True, root=True)
 def every_system_call_may_fail(t):
-    if not shutil.which("strace"):
-        raise Skipped("needs strace")
-    if t.program.prefixed:
-        raise Skipped("strace would trace the command prefix or emulator, not the program")
-    environment = dict(os.environ, ASAN_OPTIONS=":".join(
-        filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
+    environment = traced_environment(t)
     small = t.program.sample(300, 20)
     scenarios = [
         Scenario(t, "into an existing output", small, "out.pal", b"old"),
@@ -185,12 +180,7 @@ def every_system_call_may_fail(t):
 def failed_close_is_a_write_error(t):
     # Network and quota-limited file systems can report a failed write only
     # when the file is closed: that is a write error, with the old output kept.
-    if not shutil.which("strace"):
-        raise Skipped("needs strace")
-    if t.program.prefixed:
-        raise Skipped("strace would trace the command prefix or emulator, not the program")
-    environment = dict(os.environ, ASAN_OPTIONS=":".join(
-        filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
+    environment = traced_environment(t)
     scenario = Scenario(t, "into an existing output", t.program.sample(300, 22), "out.pal", b"old")
     run(t, scenario, t.dir / "plain", None, environment)
     closes = [occurrence for name, occurrence in traced_calls((t.dir / "plain.log").read_text()) if name == "close"]

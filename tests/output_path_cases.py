@@ -2,9 +2,9 @@
 does with its input and output paths, whatever it converts."""
 
 import os
+import random
 import re
 import shutil
-import random
 import resource
 import signal
 import socket
@@ -13,7 +13,8 @@ import subprocess
 import time
 from pathlib import Path
 
-from e2e_harness import (NOBODY, TIMEOUT, Failure, Skipped, case, check, check_equal, dev_listing, users)
+from e2e_harness import (NOBODY, TIMEOUT, Failure, Skipped, case, check, check_equal, dev_listing,
+                         traced_environment, users)
 
 TEMPORARY_NAME = re.compile(r"\.(un)?palconv-[0-9a-f]{16}\.tmp")
 
@@ -72,16 +73,6 @@ def replaced_output_keeps_its_permissions(t):
         check_equal(t.read("out.pal"), t.program.expected(t.program.small), f"palette over mode {mode:03o}")
 
 
-def traced(t):
-    """What runs the program under strace, and the environment it needs:
-    a leak checker cannot work under ptrace."""
-    if not shutil.which("strace") or t.program.prefixed:
-        raise Skipped("needs strace, with no prefix or emulator in the way")
-    environment = dict(os.environ, ASAN_OPTIONS=":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
-                                                                        "detect_leaks=0"])))
-    return ["strace", "-f", "-qq", "-o", "/dev/null"], environment
-
-
 def access_list(t, name):
     result = subprocess.run(["getfacl", "--omit-header", "--numeric", name], cwd=t.dir,
                             capture_output=True, text=True, check=True)
@@ -117,7 +108,8 @@ def access_list_that_cannot_be_copied_grants_no_more(t):
     # become the group's bits: the group itself had nothing.
     if not shutil.which("setfacl"):
         raise Skipped("needs setfacl and getfacl (Debian's acl)")
-    strace, environment = traced(t)
+    environment = traced_environment(t)
+    strace = ["strace", "-f", "-qq", "-o", "/dev/null"]
     t.write("in.bin", t.program.small)
     t.write("out.pal", b"old")
     (t.dir / "out.pal").chmod(0o600)

@@ -1,13 +1,8 @@
 // Feeds arbitrary bytes through convert_colour_words, with streams that may
-// fail at an arbitrary byte, and holds every result to a straightforward
-// model of the format.
-//
-// Input: one control byte, two bytes for where reading fails, two for how
-// much the output accepts, then the colour-word file itself. Control bit 7
-// makes reading fail, bit 6 makes the output fill up, and bits 0-5 choose
-// how many bytes the input hands out at a time.
+// fail at an arbitrary byte (see fuzz_case.hpp), and holds every result to a
+// straightforward model of the format.
+#include "fuzz_case.hpp"
 #include "palette.hpp"
-#include "stream_doubles.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -36,34 +31,24 @@ bytes model_palette(const std::uint8_t* data, std::size_t size)
     return palette;
 }
 
-void require(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    constexpr std::size_t HEADER = 5;
-    if (size < HEADER) {
+    fuzz_case fuzz;
+    if (!read_fuzz_case(data, size, fuzz)) {
         return 0;
     }
-    const bool input_fails = (data[0] & 0x80U) != 0;
-    const bool output_fills = (data[0] & 0x40U) != 0;
-    const std::size_t chunk = 1U + (data[0] & 0x3FU);
-    const auto fail_param = static_cast<std::size_t>(data[1] | data[2] << 8U);
-    const auto room_param = static_cast<std::size_t>(data[3] | data[4] << 8U);
-    const std::uint8_t* content = data + HEADER;
-    const std::size_t length = size - HEADER;
+    const bool input_fails = fuzz.input_fails;
+    const bool output_fills = fuzz.output_fills;
+    const auto* content = reinterpret_cast<const std::uint8_t*>(fuzz.content.data());
+    const std::size_t length = fuzz.content.size();
 
     const bytes expected = model_palette(content, length);
-    const std::size_t fail_at = input_fails ? fail_param % (length + 1) : static_cast<std::size_t>(-1);
-    const std::size_t room = output_fills ? room_param % (expected.size() + 1) : static_cast<std::size_t>(-1);
+    const std::size_t fail_at = fuzz.fail_at();
+    const std::size_t room = fuzz.room(expected.size());
 
-    doubles::chunked_source source(bytes(reinterpret_cast<const char*>(content), length), chunk, fail_at);
+    doubles::chunked_source source(fuzz.content, fuzz.chunk, fail_at);
     doubles::limited_sink sink(room);
     std::istream in(&source);
     std::ostream out(&sink);

@@ -21,23 +21,9 @@ import tempfile
 import zlib
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
+from e2e_harness import ROOT, TIMEOUT, Failure, check, check_equal
+
 README = ROOT / "README.md"
-TIMEOUT = 120
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
-def check_equal(actual, expected, what):
-    if actual != expected:
-        raise Failure(f"{what}:\n  expected {expected!r}\n  actual   {actual!r}")
 
 
 def section(title):

@@ -1,6 +1,6 @@
 // The straightforward conversion: two-byte reads and byte-by-byte writes
 // through the buffered streams, one colour word at a time.
-#include "palette.hpp"
+#include "conversion.hpp"
 
 #include <fstream>
 

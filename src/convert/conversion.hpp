@@ -1,0 +1,105 @@
+// Conversion of a colour-word file into a palette file, and back.
+//
+// A colour word is two bytes, low byte first, holding three 4-bit fields in
+// bits 0-3, 4-7 and 8-11; bits 12-15 are ignored. Each field becomes an 8-bit
+// level through level_table, and the three levels make one palette entry.
+// The way back takes each level to the even code of the nearest level.
+#ifndef PALCONV_CONVERT_CONVERSION_HPP
+#define PALCONV_CONVERT_CONVERSION_HPP
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+
+// A palette made from fewer words is padded with zero entries up to this count.
+constexpr std::size_t PALETTE_ENTRY_COUNT = 256;
+constexpr std::size_t WORD_SIZE = 2;
+constexpr std::size_t ENTRY_SIZE = 3;
+// Padding entries are as wide as every other entry, so a short palette is
+// always exactly PALETTE_ENTRY_COUNT * ENTRY_SIZE bytes.
+constexpr std::size_t PAD_ENTRY_SIZE = ENTRY_SIZE;
+
+// The input is read, and the palette written, this many words at a time.
+constexpr std::size_t BLOCK_WORDS = 32768;
+
+// Eight levels, each shared by an even code and the odd code above it.
+// clang-format off
+inline constexpr std::array<std::uint8_t, 16> level_table = {
+    0x00, 0x00, 0x20, 0x20, 0x4A, 0x4A, 0x6A, 0x6A,
+    0x94, 0x94, 0xBD, 0xBD, 0xDE, 0xDE, 0xFF, 0xFF,
+};
+// clang-format on
+
+using palette_entry = std::array<std::uint8_t, ENTRY_SIZE>;
+
+// The entry for one colour word. This is the reference decoding: the block
+// conversion below must agree with it for every word.
+constexpr palette_entry decode_colour_word(std::uint16_t word)
+{
+    return {level_table[word & 0xFU], level_table[(word >> 4) & 0xFU], level_table[(word >> 8) & 0xFU]};
+}
+
+// How many padding entries follow `entries_so_far` entries at the end of the
+// input: enough to make PALETTE_ENTRY_COUNT, or none.
+constexpr std::size_t padding_entries(std::uint64_t entries_so_far)
+{
+    return entries_so_far < PALETTE_ENTRY_COUNT
+               ? PALETTE_ENTRY_COUNT - static_cast<std::size_t>(entries_so_far)
+               : 0;
+}
+
+// Writes one entry per colour word of `input` to `output`, then padding up to
+// PALETTE_ENTRY_COUNT entries. A lone last byte is a word whose high byte is
+// zero. Stops early when either stream fails, and writes no padding after a
+// read error; the caller tells a read error (input.bad()) from the end of the
+// input, and checks `output` itself.
+void convert_colour_words(std::istream& input, std::ostream& output);
+
+// The even code whose level is nearest to `value`; of two equally near, the
+// lower. Every level palconv makes comes back as the code that made it.
+constexpr std::uint8_t nearest_code(std::uint8_t value)
+{
+    std::size_t best = 0;
+    for (std::size_t code = 2; code < level_table.size(); code += 2) {
+        const int distance = value - level_table[code];
+        const int best_distance = value - level_table[best];
+        if ((distance < 0 ? -distance : distance) < (best_distance < 0 ? -best_distance : best_distance)) {
+            best = code;
+        }
+    }
+    return static_cast<std::uint8_t>(best);
+}
+
+// The colour word for one palette entry: red, green and blue levels in, the
+// three codes in bits 0-3, 4-7 and 8-11 out, bits 12-15 zero.
+constexpr std::uint16_t encode_colour_word(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    return static_cast<std::uint16_t>(nearest_code(red) | nearest_code(green) << 4U |
+                                      nearest_code(blue) << 8U);
+}
+
+// Exactly this many bytes is a palette of PALETTE_ENTRY_COUNT entries
+// followed by a 2-byte big-endian count of the entries that count and a
+// 2-byte transparent index, as some editors save one.
+constexpr std::size_t TRAILED_PALETTE_SIZE = PALETTE_ENTRY_COUNT * ENTRY_SIZE + 4;
+
+struct entries_result {
+    enum class status {
+        converted,
+        read_error,
+        not_whole, // `size` bytes is not a whole number of entries
+        bad_count, // the trailer's `count` is not 1 to PALETTE_ENTRY_COUNT
+    };
+    status what = status::converted;
+    std::uint64_t size = 0;
+    unsigned count = 0;
+};
+
+// Writes one colour word, low byte first, for each entry of the palette
+// `input`, in constant memory. A trailed palette is known by its size before
+// anything is written. Otherwise, on an input that is not whole entries, the
+// words of the whole entries are written first; the caller checks `output`.
+entries_result convert_palette_entries(std::istream& input, std::ostream& output);
+
+#endif

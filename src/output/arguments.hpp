@@ -1,0 +1,26 @@
+// How a program receives its arguments, and how a path is echoed back.
+#ifndef PALCONV_OUTPUT_ARGUMENTS_HPP
+#define PALCONV_OUTPUT_ARGUMENTS_HPP
+
+#include <filesystem>
+#include <string>
+
+#ifdef _WIN32
+// Wide arguments carry every Unicode path intact; narrow ones pass through
+// the ANSI code page, which cannot spell most of them.
+using arg_char = wchar_t;
+#define PALCONV_MAIN wmain
+#else
+using arg_char = char;
+#define PALCONV_MAIN main
+#endif
+
+namespace platform {
+
+// `path` as it is echoed in messages: on Windows as UTF-8 (with U+FFFD for
+// what UTF-16 cannot carry), elsewhere as the bytes the program was given.
+std::string display_name(const std::filesystem::path& path);
+
+} // namespace platform
+
+#endif

@@ -1,0 +1,153 @@
+// The plain file calls on POSIX. Every call that a signal can interrupt is
+// made again, and a descriptor set not to block is waited on.
+#include "files.hpp"
+
+#include "descriptor_path.hpp"
+#include "shared.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+// Device numbers live apart from every (device, inode) pair: a node is only
+// a name for its device, and two nodes for one device are one file.
+constexpr std::uint64_t CHARACTER_DEVICES = UINT64_MAX;
+constexpr std::uint64_t BLOCK_DEVICES = UINT64_MAX - 1;
+
+} // namespace
+
+file_identity identity_from(const struct stat& status)
+{
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
+        return {true, S_ISCHR(status.st_mode) ? CHARACTER_DEVICES : BLOCK_DEVICES,
+                static_cast<std::uint64_t>(status.st_rdev)};
+    }
+    return {true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+namespace {
+
+bool wait_until_ready(int file, short events)
+{
+    pollfd ready{file, events, 0};
+    return again_if_interrupted([&] { return poll(&ready, 1, -1); }) > 0;
+}
+
+// Whether a call that failed with errno should simply be made again, once
+// `file` is ready for `events`.
+bool try_again(int file, short events)
+{
+    if (errno == EINTR) {
+        return true;
+    }
+    return (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_ready(file, events);
+}
+
+unique_file duplicate_for_reading(int descriptor)
+{
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) {
+        return {};
+    }
+    // Above the standard three, so that nothing opened later is taken for one.
+    return unique_file(fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+}
+
+} // namespace
+
+bool close_file(native_file file)
+{
+    // On Linux the descriptor is gone even when close reports EINTR, and
+    // everything written was already made durable or checked by then.
+    return close(file) == 0 || errno == EINTR;
+}
+
+file_identity identity_of(native_file file)
+{
+    struct stat status {};
+    return file != NO_FILE && fstat(file, &status) == 0 ? identity_from(status) : file_identity{};
+}
+
+unique_file open_input(const fs::path& path)
+{
+    const named_descriptor named = descriptor_named(path);
+    if (named.what == named_descriptor::kind::descriptor) {
+        return duplicate_for_reading(named.number);
+    }
+    if (named.what == named_descriptor::kind::unknown) {
+        return {};
+    }
+    return unique_file(
+        again_if_interrupted([&] { return open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC); }));
+}
+
+file_identity identity_of_input(const fs::path& path)
+{
+    const named_descriptor named = descriptor_named(path);
+    if (named.what == named_descriptor::kind::descriptor) {
+        return identity_of(named.number);
+    }
+    struct stat status {};
+    return named.what == named_descriptor::kind::none && stat(path.c_str(), &status) == 0
+               ? identity_from(status)
+               : file_identity{};
+}
+
+std::ptrdiff_t read_some(native_file file, char* bytes, std::size_t count)
+{
+    for (;;) {
+        const ssize_t got = read(file, bytes, count);
+        if (got >= 0 || !try_again(file, POLLIN)) {
+            return got;
+        }
+    }
+}
+
+bool write_all(native_file file, const char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t put = write(file, bytes, count);
+        if (put < 0 && try_again(file, POLLOUT)) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        bytes += put;
+        count -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool sync_file(native_file file)
+{
+    return again_if_interrupted([&] { return fsync(file); }) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+std::optional<std::uint64_t> bytes_left(native_file file)
+{
+    struct stat status {};
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    const off_t position = lseek(file, 0, SEEK_CUR);
+    if (position < 0) {
+        return std::nullopt;
+    }
+    return position < status.st_size ? static_cast<std::uint64_t>(status.st_size - position) : 0;
+}
+
+bool random_number(std::uint64_t& value)
+{
+    return getentropy(&value, sizeof value) == 0;
+}
+
+} // namespace platform

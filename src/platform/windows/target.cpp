@@ -1,0 +1,81 @@
+// What the output path names on Windows.
+#include "target.hpp"
+
+#include "names.hpp"
+
+#include <windows.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD INHERITED_ATTRIBUTES = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// What a file found at the output path gets.
+void look_at_file(output_target& target, const BY_HANDLE_FILE_INFORMATION& info)
+{
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return; // unusable
+    }
+    // Windows refuses to put a file in the place of a read-only one, and
+    // that refusal does not pass, so it is not waited for.
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return; // unusable
+    }
+    target.kind = output_kind::replace;
+    target.inherited = {true, info.dwFileAttributes & INHERITED_ATTRIBUTES};
+}
+
+} // namespace
+
+output_target look_up_output(const fs::path& path)
+{
+    output_target target;
+    target.path = path;
+    // A pipe and a device are told by their names, since opening either only
+    // to look can act on it; they are opened once, to write.
+    if (names_pipe(path)) {
+        target.kind = output_kind::stream;
+        return target;
+    }
+    if (const std::optional<file_identity> device = device_named_by(path)) {
+        target.kind = output_kind::stream;
+        target.identity = *device;
+        return target;
+    }
+    // Only to look: no access, shared with everyone, directories included.
+    const HANDLE probe =
+        CreateFileW(path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        target.kind = output_kind::replace; // nothing there, or a path the creation will refuse
+        return target;
+    }
+    const unique_file looked_at(reinterpret_cast<native_file>(probe));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(probe) != FILE_TYPE_DISK || !GetFileInformationByHandle(probe, &info)) {
+        target.kind = output_kind::stream; // a device that its name did not show
+        return target;
+    }
+    target.identity = identity_of(looked_at.get());
+    look_at_file(target, info);
+    return target;
+}
+
+unique_file open_stream(const output_target& target)
+{
+    const HANDLE handle = CreateFileW(target.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return unique_file();
+    }
+    unique_file stream(reinterpret_cast<native_file>(handle));
+    if (GetFileType(handle) == FILE_TYPE_DISK) {
+        return unique_file();
+    }
+    return stream;
+}
+
+} // namespace platform

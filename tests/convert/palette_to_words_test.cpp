@@ -1,0 +1,183 @@
+#include "conversion.hpp"
+#include "stream_doubles.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using bytes = std::string;
+
+// The eight levels as published, for codes 0, 2, 4, ... 14.
+constexpr int PUBLISHED[8] = {0, 32, 74, 106, 148, 189, 222, 255};
+
+// The code a model of "nearest level, the lower on a tie" gives, by search.
+int model_code(int value)
+{
+    int best = 0;
+    for (int k = 1; k < 8; ++k) {
+        if (std::abs(value - PUBLISHED[k]) < std::abs(value - PUBLISHED[best])) {
+            best = k;
+        }
+    }
+    return 2 * best;
+}
+
+struct converted {
+    bytes words;
+    entries_result result;
+};
+
+converted convert_back(const bytes& palette, std::size_t chunk = 4096)
+{
+    doubles::chunked_source source(palette, chunk);
+    std::istream in(&source);
+    std::ostringstream out;
+    const entries_result result = convert_palette_entries(in, out);
+    EXPECT_TRUE(out.good());
+    return {out.str(), result};
+}
+
+bytes words_for(const bytes& palette, std::size_t entries)
+{
+    bytes words;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const auto component = [&](std::size_t k) { return static_cast<std::uint8_t>(palette[3 * i + k]); };
+        const std::uint16_t word = encode_colour_word(component(0), component(1), component(2));
+        words += static_cast<char>(word & 0xFFU);
+        words += static_cast<char>(word >> 8U);
+    }
+    return words;
+}
+
+bytes random_palette(std::size_t entries, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    bytes palette(entries * ENTRY_SIZE, '\0');
+    for (char& c : palette) {
+        c = static_cast<char>(byte(generator));
+    }
+    return palette;
+}
+
+TEST(EncodeColourWord, EveryComponentValueTakesTheNearestLevel)
+{
+    for (int value = 0; value < 256; ++value) {
+        const auto v = static_cast<std::uint8_t>(value);
+        const int code = model_code(value);
+        EXPECT_EQ(encode_colour_word(v, 0, 0), code) << value;
+        EXPECT_EQ(encode_colour_word(0, v, 0), code << 4) << value;
+        EXPECT_EQ(encode_colour_word(0, 0, v), code << 8) << value;
+    }
+}
+
+TEST(EncodeColourWord, MidpointsGoToTheLowerLevel)
+{
+    struct example {
+        int value;
+        int code;
+    };
+    // Halfway between 0 and 32, 32 and 74, 74 and 106, 106 and 148; the
+    // other midpoints fall between two integers.
+    const example examples[] = {{16, 0},  {17, 2},  {53, 2},   {54, 4},   {90, 4},   {91, 6},   {127, 6},
+                                {128, 8}, {168, 8}, {169, 10}, {205, 10}, {206, 12}, {238, 12}, {239, 14}};
+    for (const example& e : examples) {
+        EXPECT_EQ(encode_colour_word(static_cast<std::uint8_t>(e.value), 0, 0), e.code) << e.value;
+    }
+}
+
+TEST(EncodeColourWord, BothRoundTripsOverEveryTwelveBitWord)
+{
+    for (int value = 0; value < 4096; ++value) {
+        const auto word = static_cast<std::uint16_t>(value);
+        const palette_entry entry = decode_colour_word(word);
+        const std::uint16_t back = encode_colour_word(entry[0], entry[1], entry[2]);
+        // Each field's lowest bit is lost: odd codes share their level.
+        EXPECT_EQ(back, value & 0x0EEE) << value;
+        EXPECT_EQ(decode_colour_word(back), entry) << value;
+    }
+}
+
+TEST(ConvertPaletteEntries, WholeEntriesOfAnyCount)
+{
+    for (const std::size_t entries : {0U, 1U, 255U, 256U, 257U, 300U, 21845U, 21846U, 100000U}) {
+        const bytes palette = random_palette(entries, static_cast<unsigned>(entries));
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
+            const converted back = convert_back(palette, chunk);
+            EXPECT_EQ(back.result.what, entries_result::status::converted) << entries;
+            EXPECT_EQ(back.words, words_for(palette, entries)) << entries << " entries, " << chunk;
+        }
+    }
+}
+
+TEST(ConvertPaletteEntries, TrailedPaletteConvertsItsCount)
+{
+    const bytes palette = random_palette(PALETTE_ENTRY_COUNT, 3);
+    struct example {
+        unsigned count;
+        entries_result::status what;
+        std::size_t words;
+    };
+    const example examples[] = {
+        {1, entries_result::status::converted, 1},     {16, entries_result::status::converted, 16},
+        {256, entries_result::status::converted, 256}, {0, entries_result::status::bad_count, 0},
+        {257, entries_result::status::bad_count, 0},   {0xFFFF, entries_result::status::bad_count, 0},
+    };
+    for (const example& e : examples) {
+        const bytes trailer{static_cast<char>(e.count >> 8U), static_cast<char>(e.count & 0xFFU), 0, 0};
+        // A byte at a time, as a pipe may hand it out: still known by its size.
+        const converted back = convert_back(palette + trailer, 1);
+        EXPECT_EQ(back.result.what, e.what) << e.count;
+        EXPECT_EQ(back.words, words_for(palette, e.words)) << e.count;
+        if (e.what == entries_result::status::bad_count) {
+            EXPECT_EQ(back.result.count, e.count);
+        }
+    }
+}
+
+TEST(ConvertPaletteEntries, PartEntriesAreRefusedAfterTheWholeOnes)
+{
+    for (const std::size_t size : {1U, 2U, 769U, 770U, 773U, 65537U}) {
+        const bytes palette =
+            random_palette(size / ENTRY_SIZE + 1, static_cast<unsigned>(size)).substr(0, size);
+        const converted back = convert_back(palette);
+        EXPECT_EQ(back.result.what, entries_result::status::not_whole) << size;
+        EXPECT_EQ(back.result.size, size);
+        EXPECT_EQ(back.words, words_for(palette, size / ENTRY_SIZE)) << size;
+    }
+}
+
+TEST(ConvertPaletteEntries, ReadErrorIsNotTheEnd)
+{
+    const bytes palette = random_palette(50000, 4);
+    for (const std::size_t good_bytes : {std::size_t{0}, std::size_t{772}, std::size_t{70000}}) {
+        doubles::chunked_source source(palette, 4096, good_bytes);
+        std::istream in(&source);
+        std::ostringstream out;
+        EXPECT_EQ(convert_palette_entries(in, out).what, entries_result::status::read_error) << good_bytes;
+        const bytes before = words_for(palette, good_bytes / ENTRY_SIZE);
+        EXPECT_EQ(out.str(), before.substr(0, out.str().size())) << good_bytes;
+    }
+}
+
+TEST(ConvertPaletteEntries, WriteErrorStopsTheConversion)
+{
+    const bytes palette = random_palette(100000, 5);
+    doubles::chunked_source source(palette, 65536);
+    std::istream in(&source);
+    doubles::limited_sink sink(1000);
+    std::ostream out(&sink);
+    convert_palette_entries(in, out);
+    EXPECT_TRUE(out.bad());
+    EXPECT_EQ(sink.accepted(), words_for(palette, 500));
+}
+
+} // namespace

@@ -1,0 +1,354 @@
+"""The end-to-end harness: runs a built program as a user would, in a fresh
+empty directory per case, and checks the bytes it leaves there, its standard
+output, its standard error and its exit status.
+
+Each program is described by its byte model (what output an input must
+give) and its texts, so that one table of cases about the output path runs
+against every program that shares it. The program is run through the command
+prefix in PALCONV_PREFIX when that is set (for example "valgrind -q
+--error-exitcode=99"), and through the `--emulator` given by the build (wine
+or qemu).
+
+Cases that name paths in /dev run, when the harness is root, inside a
+private mount namespace with a throwaway /dev, so that a faulty build can
+never touch the machine's own; as any other user they run as they are, since
+nobody else may change /dev. Cases that need root skip elsewhere.
+"""
+
+import argparse
+import os
+import random
+import re
+import shlex
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+SKIPPED = 77
+TIMEOUT = 120
+NOBODY = 65534
+ROOT = Path(__file__).resolve().parents[2]
+
+# The eight levels, each shared by an even code and the odd code above it.
+LEVELS = bytes.fromhex("00 00 20 20 4A 4A 6A 6A 94 94 BD BD DE DE FF FF")
+PALETTE_SIZE = 256 * 3
+
+
+def random_bytes(count, seed):
+    return random.Random(seed).randbytes(count)
+
+
+def entry_of(word):
+    return bytes(LEVELS[(word >> (4 * field)) % 16] for field in range(3))
+
+
+# The entry for every 12-bit value, worked out field by field above.
+ENTRIES = [entry_of(word) for word in range(4096)]
+
+
+def palette_of(data):
+    """The palette for colour words `data`."""
+    if len(data) % 2:
+        data += b"\0"
+    words = memoryview(data).cast("H") if sys.byteorder == "little" else \
+        [data[i] | data[i + 1] << 8 for i in range(0, len(data), 2)]
+    out = b"".join([ENTRIES[word & 0xFFF] for word in words])
+    return out + bytes(max(0, PALETTE_SIZE - len(out)))
+
+
+def nearest_code(value):
+    """The even code whose level is nearest to `value`; the lower on a tie."""
+    return min(range(0, 16, 2), key=lambda code: (abs(LEVELS[code] - value), code))
+
+
+CODES = [nearest_code(value) for value in range(256)]
+TRAILED_SIZE = PALETTE_SIZE + 4
+
+
+def words_of(palette):
+    """The colour words for a palette: whole 3-byte entries, or 256 entries
+    and a trailer that holds how many of them count."""
+    if len(palette) == TRAILED_SIZE:
+        palette = palette[:3 * int.from_bytes(palette[PALETTE_SIZE:PALETTE_SIZE + 2], "big")]
+    whole = len(palette) - len(palette) % 3
+    red, green, blue = palette[0:whole:3], palette[1:whole:3], palette[2:whole:3]
+    out = bytearray(2 * (whole // 3))
+    out[0::2] = bytes(CODES[r] | CODES[g] << 4 for r, g in zip(red, green))
+    out[1::2] = bytes(CODES[b] for b in blue)
+    return bytes(out)
+
+
+class Failure(Exception):
+    pass
+
+
+class Skipped(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def check_equal(actual, expected, what):
+    if actual != expected:
+        raise Failure(f"{what}:\n  expected {expected!r}\n  actual   {actual!r}")
+
+
+class Palconv:
+    name = "palconv"
+    small = b"\x21\x03"
+    usage_lines = ["  Usage:", "    .exe input.bin output.pal", "",
+                   "  palconv {version}: colour words to an RGB palette", "  last update 25.08.10"]
+    cant_open_output = 'Cant open "{}"'
+
+    @staticmethod
+    def sample(count, seed):
+        return random_bytes(count, seed)
+
+    expected = staticmethod(palette_of)
+
+
+class Unpalconv:
+    name = "unpalconv"
+    small = b"\x00\x20\x20"
+    usage_lines = ["  Usage:", "    unpalconv input.pal output.bin", "",
+                   "  unpalconv {version}: an RGB palette back to colour words"]
+    cant_open_output = 'Can\'t open "{}"'
+
+    @staticmethod
+    def sample(count, seed):
+        """A palette of whole entries, about `count` bytes."""
+        return random_bytes(count - count % 3, seed)
+
+    expected = staticmethod(words_of)
+
+
+PROGRAMS = {model.name: model for model in (Palconv, Unpalconv)}
+
+
+class Program:
+    """The program under test, what it makes of its input, and how to start
+    it."""
+
+    def __init__(self, model, path, emulator, windows, version, helpers, named_temporaries):
+        prefix = shlex.split(os.environ.get("PALCONV_PREFIX", ""))
+        self.model = model
+        self.name = model.name
+        self.small = model.small
+        self.prefixed = bool(prefix or emulator)
+        self.path = path
+        self.emulator = emulator
+        self.command = prefix + emulator + [path]
+        self.windows = windows
+        self.version = version
+        self.helpers = Path(helpers) if helpers else None
+        self.named_temporaries = named_temporaries
+
+    def sample(self, count, seed):
+        return self.model.sample(count, seed)
+
+    def expected(self, data):
+        return self.model.expected(data)
+
+    def helper(self, name, *args, **options):
+        """Starts one of the build's Windows helper programs."""
+        command = self.emulator + [str(self.helpers / f"{name}.exe"), *args]
+        return subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, **options)
+
+    def text(self, *lines):
+        """Lines as the program prints them on its platform."""
+        end = "\r\n" if self.windows else "\n"
+        return "".join(line + end for line in lines).encode()
+
+    def usage(self):
+        return self.text(*(line.format(version=self.version) for line in self.model.usage_lines))
+
+    def failure(self, message):
+        return self.text(message) + self.usage()
+
+    def cant_open(self, output):
+        """The message for an output that cannot be opened."""
+        return self.model.cant_open_output.format(output)
+
+    def start(self, args, cwd, wrapper=(), **options):
+        streams = {"stdin": subprocess.DEVNULL, "stdout": subprocess.PIPE, "stderr": subprocess.PIPE}
+        streams.update(options)
+        return subprocess.Popen(
+            list(wrapper) + self.command + [os.fsencode(a) for a in args],
+            cwd=cwd,
+            **streams,
+        )
+
+    def run(self, args, cwd, **options):
+        process = self.start(args, cwd, **options)
+        stdout, stderr = process.communicate(timeout=TIMEOUT)
+        return process.returncode, stdout, stderr
+
+
+class Case:
+    """One fresh directory and the program to run in it."""
+
+    def __init__(self, program, directory):
+        self.program = program
+        self.dir = Path(directory)
+
+    def write(self, name, data):
+        (self.dir / name).write_bytes(data)
+
+    def read(self, name):
+        return (self.dir / name).read_bytes()
+
+    def listing(self):
+        return sorted(p.name for p in self.dir.iterdir())
+
+    def run(self, *args, **options):
+        return self.program.run(list(args), self.dir, **options)
+
+    def expect(self, args, status, stdout, files, stderr=b"", **options):
+        """Runs the program and checks all it shows: status, both streams and
+        the names left in the directory."""
+        actual_status, actual_stdout, actual_stderr = self.run(*args, **options)
+        check_equal(actual_stdout, stdout, f"standard output of {args}")
+        check_equal(actual_stderr, stderr, f"standard error of {args}")
+        check_equal(actual_status, status, f"exit status of {args}")
+        check_equal(self.listing(), sorted(files), f"files after {args}")
+
+
+CASES = {}
+
+
+def case(posix_only=False, private_dev=False, root=False, windows_only=False, only=None):
+    """Registers a case. `only` names the one program it is about; without
+    it, the case holds for every program."""
+    def register(function):
+        CASES[function.__name__] = (function, posix_only, private_dev, root, windows_only, only)
+        return function
+
+    return register
+
+
+def traced_environment(t):
+    """The environment for running the program under strace, where a leak
+    checker cannot work; skips the case where strace cannot reach the
+    program itself."""
+    if not shutil.which("strace"):
+        raise Skipped("needs strace")
+    if t.program.prefixed:
+        raise Skipped("strace would trace the command prefix or emulator, not the program")
+    return dict(os.environ, ASAN_OPTIONS=":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
+
+
+def as_nobody():
+    os.setgroups([])
+    os.setgid(NOBODY)
+    os.setuid(NOBODY)
+
+
+def users(t):
+    """How to run the program: as the harness's own user, and as nobody too
+    where the harness is root. The directory is opened up for nobody."""
+    if os.geteuid() != 0:
+        return [("as the user", None)]
+    t.dir.chmod(0o777)
+    return [("as root", None), ("as nobody", as_nobody)]
+
+
+def dev_listing():
+    return sorted((e.name, stat.S_IFMT(e.stat(follow_symlinks=False).st_mode),
+                   os.readlink(e.path) if e.is_symlink() else None)
+                  for e in os.scandir("/dev"))
+
+
+def make_private_dev():
+    """Mounts a tmpfs on /dev, in this process's own mount namespace, with the
+    few links and nodes the cases name."""
+    subprocess.run(["mount", "-t", "tmpfs", "palconv-dev", "/dev"], check=True)
+    for name, target in [("fd", "/proc/self/fd"), ("stdin", "/proc/self/fd/0"),
+                         ("stdout", "/proc/self/fd/1"), ("stderr", "/proc/self/fd/2")]:
+        os.symlink(target, f"/dev/{name}")
+    for name, minor in [("null", 3), ("zero", 5), ("full", 7), ("urandom", 9)]:
+        os.mknod(f"/dev/{name}", stat.S_IFCHR | 0o666, os.makedev(1, minor))
+        os.chmod(f"/dev/{name}", 0o666)
+
+
+def project_version():
+    text = (ROOT / "CMakeLists.txt").read_text()
+    return re.search(r"project\(\w+ VERSION ([0-9.]+)", text).group(1)
+
+
+def cases_for(program):
+    return [name for name, entry in CASES.items() if entry[5] in (None, program)]
+
+
+def skip_reason(args, posix_only, root, windows_only):
+    if posix_only and args.windows:
+        return "needs POSIX (FIFOs, signals, links, file modes or limits)"
+    if windows_only and not args.windows:
+        return "for the Windows program"
+    if root and os.geteuid() != 0:
+        return "needs root"
+    return None
+
+
+def enter_private_dev(args):
+    """Runs the harness again inside a private mount namespace; returns only
+    if that cannot be made."""
+    namespace = ["unshare", "--mount", "--propagation", "private"]
+    if subprocess.run(namespace + ["true"], capture_output=True).returncode != 0:
+        return
+    os.execvp(namespace[0], namespace + [sys.executable, sys.argv[0], *sys.argv[1:], "--in-private-dev"])
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Runs one end-to-end case against a built program.")
+    parser.add_argument("--list", action="store_true", help="print the names of the cases for --program")
+    parser.add_argument("--program", choices=sorted(PROGRAMS), default="palconv",
+                        help="which program's model and texts the cases use")
+    parser.add_argument("--case", help="the case to run")
+    parser.add_argument("--emulator", default="", help="command that runs the program, ';'-separated")
+    parser.add_argument("--windows", action="store_true", help="the program is a Windows program")
+    parser.add_argument("--version", default=project_version(), help="the version the usage text names")
+    parser.add_argument("--helpers", help="where the Windows helper programs are")
+    parser.add_argument("--named-temporaries", action="store_true",
+                        help="the program was built to name its new files from the start")
+    parser.add_argument("--in-private-dev", action="store_true", help=argparse.SUPPRESS)
+    parser.add_argument("binary", nargs="?", help="the built program")
+    args = parser.parse_args()
+    if args.list:
+        print(";".join(cases_for(args.program)), end="")
+        return 0
+    if args.case not in cases_for(args.program):
+        parser.error(f"--case must name one of the cases for {args.program}; --list prints them")
+    if not args.binary:
+        parser.error("name the built program to run")
+    function, posix_only, private_dev, root, windows_only, _ = CASES[args.case]
+    reason = skip_reason(args, posix_only, root, windows_only)
+    if reason:
+        print(f"SKIPPED {args.case}: {reason}")
+        return SKIPPED
+    if private_dev and not args.windows and os.geteuid() == 0 and not args.in_private_dev:
+        enter_private_dev(args)
+        print(f"SKIPPED {args.case}: cannot make a private mount namespace for /dev")
+        return SKIPPED
+    if args.in_private_dev:
+        make_private_dev()
+    emulator = [part for part in args.emulator.split(";") if part]
+    program = Program(PROGRAMS[args.program], os.path.abspath(args.binary), emulator, args.windows,
+                      args.version, args.helpers, args.named_temporaries)
+    with tempfile.TemporaryDirectory(prefix=f"{args.program}-{args.case}-") as directory:
+        try:
+            function(Case(program, directory))
+        except Failure as failure:
+            print(f"FAILED {args.case}: {failure}")
+            return 1
+        except Skipped as reason:
+            print(f"SKIPPED {args.case}: {reason}")
+            return SKIPPED
+    print(f"passed {args.case}")
+    return 0

@@ -1,0 +1,124 @@
+#include "target.hpp"
+#include "replacement.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Hands out 0, 1, 2, ... so that the names a run will try are known.
+std::uint64_t next_value = 0;
+bool counting_source(std::uint64_t& value)
+{
+    value = next_value++;
+    return true;
+}
+
+class Replacement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        directory_ =
+            fs::temp_directory_path() /
+            ("replacement_test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(directory_);
+        fs::create_directory(directory_);
+        next_value = 0;
+    }
+    void TearDown() override { fs::remove_all(directory_); }
+
+    void write(const fs::path& name, const std::string& content) const
+    {
+        std::ofstream(directory_ / name, std::ios::binary) << content;
+    }
+    std::string read(const fs::path& name) const
+    {
+        std::ifstream file(directory_ / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    std::set<std::string> listing() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory_)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+    static bool put(const platform::replacement& file, const std::string& content)
+    {
+        return platform::write_all(file.file(), content.data(), content.size());
+    }
+
+    fs::path directory_;
+};
+
+TEST_F(Replacement, NamesTakenInAdvanceAreSkipped)
+{
+    // Anyone who may write the directory can make the first names a run
+    // will try; the run takes the next free one.
+    std::set<std::string> taken;
+    for (std::uint64_t value = 0; value < platform::TEMPORARY_NAME_ATTEMPTS - 1; ++value) {
+        const std::string name = platform::temporary_name(".test-", value);
+        write(name, "someone else's");
+        taken.insert(name);
+    }
+    write("out.pal", "old");
+    const platform::output_target target = platform::look_up_output(directory_ / "out.pal");
+    ASSERT_EQ(target.kind, platform::output_kind::replace);
+    {
+        platform::replacement file = platform::replacement::begin(target, ".test-", counting_source);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(put(file, "new"));
+        EXPECT_EQ(file.commit(), platform::replacement::status::placed);
+    }
+    EXPECT_EQ(read("out.pal"), "new");
+    std::set<std::string> expected = taken;
+    expected.insert("out.pal");
+    EXPECT_EQ(listing(), expected);
+    for (const std::string& name : taken) {
+        EXPECT_EQ(read(name), "someone else's") << name;
+    }
+}
+
+TEST_F(Replacement, GivesUpWhenEveryNameIsTaken)
+{
+    for (std::uint64_t value = 0; value < platform::TEMPORARY_NAME_ATTEMPTS; ++value) {
+        write(platform::temporary_name(".test-", value), "");
+    }
+    write("out.pal", "old");
+    const std::set<std::string> before = listing();
+    const platform::output_target target = platform::look_up_output(directory_ / "out.pal");
+    {
+        platform::replacement file = platform::replacement::begin(target, ".test-", counting_source);
+        // Either the file could not be made, or it could not be named.
+        if (file) {
+            ASSERT_TRUE(put(file, "new"));
+            EXPECT_EQ(file.commit(), platform::replacement::status::cannot_place);
+        }
+    }
+    EXPECT_EQ(read("out.pal"), "old");
+    EXPECT_EQ(listing(), before);
+}
+
+TEST_F(Replacement, WithoutCommitNothingChanges)
+{
+    write("out.pal", "old");
+    const platform::output_target target = platform::look_up_output(directory_ / "out.pal");
+    {
+        platform::replacement file = platform::replacement::begin(target, ".test-", counting_source);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(put(file, "half a palette"));
+    }
+    EXPECT_EQ(read("out.pal"), "old");
+    EXPECT_EQ(listing(), std::set<std::string>{"out.pal"});
+}
+
+} // namespace

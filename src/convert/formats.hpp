@@ -1,0 +1,48 @@
+// The palette formats that editors read and write, both ways: which one a
+// name, an output's file name or an input's first bytes mean, and the
+// conversions into and out of each. The front end hands over names and
+// streams and gets a result; it never learns a format's name.
+#ifndef PALCONV_CONVERT_FORMATS_HPP
+#define PALCONV_CONVERT_FORMATS_HPP
+
+#include "result.hpp"
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string_view>
+
+enum class palette_format { raw, act, jasc, gpl, riff, hex, paintnet, png };
+
+// The format a --format NAME means, or none for a name that is no format's.
+std::optional<palette_format> palette_format_named(std::string_view name);
+
+// The names a --format takes, comma-separated, for the usage text.
+std::string_view palette_format_names();
+
+// What a palette made without --format is: gpl, hex or png for a file name
+// that ends in .gpl, .hex or .png in any case, raw for every other name.
+palette_format palette_format_for_output(std::string_view file_name);
+
+// Writes one entry for each colour word of `words` (two bytes, low byte
+// first; a lone last byte is a word whose high byte is zero) to `out` in
+// `format`. `output_name` is the output's file name as given, which names a
+// GIMP palette; empty for standard output. Returns done, cannot_read_input,
+// or refused_input for more words than the format holds; nothing is written
+// before a refusal. A write error is seen on `out`.
+result write_palette(palette_format format, std::string_view output_name, std::istream& words,
+                     std::ostream& out);
+
+// Writes one colour word for each entry of the palette `in` to `words`: in
+// `forced`, or else in the format its first bytes, and then the extension of
+// `file_name`, tell. `size` is the number of bytes `in` holds, where that is
+// known before reading: a raw palette of the wrong size is then refused
+// before anything is written. Returns done, cannot_read_input, or
+// refused_input with the words that follow the quoted input name in the
+// message. A refused palette that counts its entries first, or that has at
+// most a block of entries, has written nothing. A write error is seen on
+// `words`.
+result read_palette(std::optional<palette_format> forced, std::string_view file_name, std::istream& in,
+                    std::ostream& words, std::optional<std::uint64_t> size = std::nullopt);
+
+#endif

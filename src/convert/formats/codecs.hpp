@@ -1,0 +1,65 @@
+// Each format's writer and reader, one file each, as the table in
+// formats.cpp lists them. A writer takes colour words and writes the
+// palette; a reader takes the palette and writes colour words. Both keep
+// the contracts of write_palette and read_palette in formats.hpp.
+#ifndef PALCONV_CONVERT_FORMATS_CODECS_HPP
+#define PALCONV_CONVERT_FORMATS_CODECS_HPP
+
+#include "result.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string_view>
+
+namespace formats {
+
+// What a writer is given besides the streams: the palette's name, for the
+// formats that carry one.
+struct write_request {
+    std::istream& words;
+    std::ostream& out;
+    std::string_view palette_name;
+};
+
+// What a reader is given besides the streams: the size of the input, where
+// it is known before reading.
+struct read_request {
+    std::istream& in;
+    std::ostream& words;
+    std::optional<std::uint64_t> size;
+};
+
+using writer = result (*)(const write_request&);
+using reader = result (*)(const read_request&);
+
+// The most entries each count-first format, and the picture, holds.
+constexpr std::size_t ACT_ENTRIES = 256;
+constexpr std::size_t JASC_ENTRIES = 65535;
+constexpr std::size_t RIFF_ENTRIES = 65535;
+constexpr std::size_t PNG_ENTRIES = 4096;
+
+result write_raw(const write_request& request);
+result read_raw(const read_request& request);
+result write_act(const write_request& request);
+result read_act(const read_request& request);
+result write_jasc(const write_request& request);
+result read_jasc(const read_request& request);
+result write_gpl(const write_request& request);
+result read_gpl(const read_request& request);
+result write_riff(const write_request& request);
+result read_riff(const read_request& request);
+result write_hex(const write_request& request);
+result read_hex(const read_request& request);
+result write_paintnet(const write_request& request);
+result read_paintnet(const read_request& request);
+result write_png(const write_request& request);
+result read_png(const read_request& request);
+
+// The refusal of more colour words than a format holds.
+result too_many_words(std::size_t limit, std::string_view what_holds_them);
+
+} // namespace formats
+
+#endif

@@ -1,0 +1,131 @@
+// What the formats' readers and writers share: colour words in and out in
+// blocks, the lines of a text palette, its numbers, and the refusals.
+#ifndef PALCONV_CONVERT_FORMATS_COMMON_HPP
+#define PALCONV_CONVERT_FORMATS_COMMON_HPP
+
+#include "conversion.hpp"
+#include "result.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace formats {
+
+// Words are read, and written, this many at a time.
+constexpr std::size_t WORD_BLOCK = 32768;
+
+// The even code of the level nearest to each 8-bit value.
+constexpr std::array<std::uint8_t, 256> make_code_table()
+{
+    std::array<std::uint8_t, 256> table{};
+    for (std::size_t value = 0; value < table.size(); ++value) {
+        table[value] = nearest_code(static_cast<std::uint8_t>(value));
+    }
+    return table;
+}
+inline constexpr std::array<std::uint8_t, 256> code_table = make_code_table();
+
+// Reads colour words: two bytes each, low byte first, a lone last byte
+// being a word whose high byte is zero.
+class word_input {
+public:
+    explicit word_input(std::istream& in) : in_(in) {}
+    // Fills `words` with up to `capacity` words; returns how many, 0 at the
+    // end of the input or on a read error.
+    std::size_t read(std::uint16_t* words, std::size_t capacity);
+    [[nodiscard]] bool failed() const;
+
+private:
+    std::istream& in_;
+    std::array<std::uint8_t, WORD_BLOCK * WORD_SIZE> bytes_{};
+};
+
+// Reads every word of `in` into `words` unless there are more than `limit`;
+// returns false then, having read no further than one word past the limit.
+bool read_words_up_to(std::istream& in, std::size_t limit, std::vector<std::uint16_t>& words);
+
+// The colour words a reader makes, held until a block is full (or, with
+// `hold_all`, until finish()), so that a palette refused within its first
+// block has written nothing.
+class word_output {
+public:
+    word_output(std::ostream& out, bool hold_all) : out_(out), hold_all_(hold_all) {}
+    void put(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+    {
+        if (used_ == held_.size()) {
+            make_room();
+        }
+        held_[used_] = static_cast<char>(code_table[red] | code_table[green] << 4U);
+        held_[used_ + 1] = static_cast<char>(code_table[blue]);
+        used_ += WORD_SIZE;
+    }
+    // Writes what is held; called once the palette is known to be whole.
+    void finish();
+
+private:
+    void make_room();
+
+    std::ostream& out_;
+    bool hold_all_;
+    std::string held_;
+    std::size_t used_ = 0;
+};
+
+// The lines of a text palette, without their ends (LF or CR LF), with a
+// UTF-8 byte-order mark taken off the first. A line longer than MAX_LINE is
+// cut to it, and says so, so that memory stays constant.
+class line_reader {
+public:
+    static constexpr std::size_t MAX_LINE = 1024;
+
+    explicit line_reader(std::istream& in) : in_(in), buffer_(BUFFER) {}
+    // The next line; false at the end of the input or on a read error.
+    bool next(std::string_view& line);
+    // The number of the line next() gave last, from 1.
+    [[nodiscard]] std::size_t number() const { return number_; }
+    [[nodiscard]] bool was_cut() const { return cut_; }
+    [[nodiscard]] bool failed() const;
+
+private:
+    static constexpr std::size_t BUFFER = 65536;
+    bool fill();
+
+    std::istream& in_;
+    std::vector<char> buffer_;
+    std::size_t position_ = 0;
+    std::size_t end_ = 0;
+    std::string carried_;
+    std::size_t number_ = 0;
+    bool cut_ = false;
+    bool at_end_ = false;
+};
+
+inline bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trim(std::string_view text);
+
+// Takes blanks and then a decimal number from 0 to 255 off the front of
+// `text`; false, with `text` as it was after the blanks, if there is none.
+bool take_level(std::string_view& text, std::uint8_t& level);
+
+// Two hexadecimal digits, either case, as a level; false if they are not.
+bool hex_level(const char* digits, std::uint8_t& level);
+
+// "is not a palette: WHAT", and the same with "line N: " before WHAT.
+result not_a_palette(std::string_view what);
+result not_a_palette(std::size_t line, std::string_view what);
+
+// What ends a read: a read error if there was one, else `otherwise`.
+result read_failure_or(const std::istream& in, result otherwise);
+
+} // namespace formats
+
+#endif

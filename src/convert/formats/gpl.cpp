@@ -1,0 +1,132 @@
+// gpl: a GIMP palette. Written as GIMP writes one, with numbers
+// right-aligned in three columns; read by GIMP's rules: the header line,
+// optional Name: and Columns: lines, # comments, and for each entry three
+// integers and an optional name. Both ways in constant memory.
+#include "codecs.hpp"
+#include "common.hpp"
+#include "text_writer.hpp"
+
+#include <istream>
+#include <string>
+
+namespace formats {
+
+namespace {
+
+constexpr std::size_t PREFIX_WIDTH = 12; // "RRR GGG BBB\t"
+
+entry_texts<PREFIX_WIDTH> make_prefixes()
+{
+    entry_texts<PREFIX_WIDTH> texts;
+    texts.length = PREFIX_WIDTH;
+    for (std::size_t value = 0; value < texts.text.size(); ++value) {
+        const palette_entry entry = decode_colour_word(static_cast<std::uint16_t>(value));
+        char* out = texts.text[value].data();
+        for (std::size_t k = 0; k < ENTRY_SIZE; ++k, out += 4) {
+            const unsigned level = entry[k];
+            out[0] = level >= 100 ? static_cast<char>('0' + level / 100) : ' ';
+            out[1] = level >= 10 ? static_cast<char>('0' + level / 10 % 10) : ' ';
+            out[2] = static_cast<char>('0' + level % 10);
+            out[3] = k + 1 < ENTRY_SIZE ? ' ' : '\t';
+        }
+    }
+    return texts;
+}
+
+// "Index K\n" for K counting up from 0, kept as text and counted up in it.
+class index_text {
+public:
+    index_text() : text_("Index 0\n") {}
+    [[nodiscard]] const char* data() const { return text_.data(); }
+    [[nodiscard]] std::size_t size() const { return text_.size(); }
+    void count_up()
+    {
+        std::size_t digit = text_.size() - 2; // the last digit, before the line end
+        while (text_[digit] == '9') {
+            text_[digit--] = '0';
+        }
+        if (text_[digit] == ' ') {
+            text_.insert(digit + 1, 1, '1');
+        } else {
+            ++text_[digit];
+        }
+    }
+
+private:
+    std::string text_;
+};
+
+// The name as one line: a file name may hold any byte but the separator.
+std::string one_line(std::string_view name)
+{
+    std::string line(name);
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    return line;
+}
+
+bool starts_with(std::string_view text, std::string_view start)
+{
+    return text.substr(0, start.size()) == start;
+}
+
+} // namespace
+
+result write_gpl(const write_request& request)
+{
+    static const entry_texts<PREFIX_WIDTH> prefixes = make_prefixes();
+    text_block block(request.out);
+    const std::string header = "GIMP Palette\nName: " + one_line(request.palette_name) + "\nColumns: 16\n#\n";
+    request.out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    word_input input(request.words);
+    std::array<std::uint16_t, 4096> words{};
+    index_text index;
+    while (const std::size_t count = input.read(words.data(), words.size())) {
+        for (std::size_t i = 0; i < count; ++i) {
+            char* out = block.end();
+            std::memcpy(out, prefixes.text[words[i] & 0xFFFU].data(), PREFIX_WIDTH);
+            std::memcpy(out + PREFIX_WIDTH, index.data(), index.size());
+            block.grow(PREFIX_WIDTH + index.size());
+            index.count_up();
+        }
+    }
+    block.flush();
+    return read_failure_or(request.words, {});
+}
+
+result read_gpl(const read_request& request)
+{
+    line_reader lines(request.in);
+    std::string_view line;
+    if (!lines.next(line) || !starts_with(line, "GIMP Palette")) {
+        return read_failure_or(request.in, not_a_palette(1, "expected GIMP Palette"));
+    }
+    word_output words(request.words, false);
+    bool in_header = true;
+    while (lines.next(line)) {
+        if (line.empty() || line[0] == '#' || trim(line).empty()) {
+            continue;
+        }
+        if (in_header && (starts_with(line, "Name:") || starts_with(line, "Columns:"))) {
+            continue;
+        }
+        in_header = false;
+        std::uint8_t levels[3] = {};
+        std::string_view rest = line;
+        if (!take_level(rest, levels[0]) || !take_level(rest, levels[1]) || !take_level(rest, levels[2]) ||
+            (!rest.empty() && !is_blank(rest.front()))) {
+            return not_a_palette(lines.number(), "expected three numbers from 0 to 255");
+        }
+        words.put(levels[0], levels[1], levels[2]);
+    }
+    if (lines.failed()) {
+        return result::failed(result::outcome::cannot_read_input);
+    }
+    words.finish();
+    return {};
+}
+
+} // namespace formats

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -66,30 +67,42 @@ unsigned trailer_count(const entry_block& entries)
     return static_cast<unsigned>(entries[TRAILER] << 8U | entries[TRAILER + 1]);
 }
 
+result bad_count(unsigned count)
+{
+    return result::refused("is not a palette: its entry count " + std::to_string(count) + " is not 1 to " +
+                           std::to_string(PALETTE_ENTRY_COUNT));
+}
+
 } // namespace
 
-entries_result convert_palette_entries(std::istream& input, std::ostream& output)
+result not_whole_entries(std::uint64_t size)
+{
+    return result::refused("is not a palette: " + std::to_string(size) +
+                           " bytes is not a whole number of 3-byte entries");
+}
+
+result convert_palette_entries(std::istream& input, std::ostream& output)
 {
     entry_block entries;
     std::uint64_t total = 0;
     for (bool first = true; input && output; first = false) {
         const std::size_t byte_count = read_block(input, entries);
         if (input.bad()) {
-            return {entries_result::status::read_error, total, 0};
+            return result::failed(result::outcome::cannot_read_input);
         }
         total += byte_count;
         const bool at_end = !input;
         if (first && at_end && total == TRAILED_PALETTE_SIZE) {
             const unsigned count = trailer_count(entries);
             if (count < 1 || count > PALETTE_ENTRY_COUNT) {
-                return {entries_result::status::bad_count, total, count};
+                return bad_count(count);
             }
             write_words(output, entries, count);
             return {};
         }
         write_words(output, entries, byte_count / ENTRY_SIZE);
         if (at_end && byte_count % ENTRY_SIZE != 0) {
-            return {entries_result::status::not_whole, total, 0};
+            return not_whole_entries(total);
         }
     }
     return {};

@@ -77,7 +77,7 @@ TEST_F(Replacement, NamesTakenInAdvanceAreSkipped)
         platform::replacement file = platform::replacement::begin(target, ".test-", counting_source);
         ASSERT_TRUE(file);
         ASSERT_TRUE(put(file, "new"));
-        EXPECT_EQ(file.commit(), platform::replacement::status::placed);
+        EXPECT_TRUE(file.commit().done());
     }
     EXPECT_EQ(read("out.pal"), "new");
     std::set<std::string> expected = taken;
@@ -101,7 +101,7 @@ TEST_F(Replacement, GivesUpWhenEveryNameIsTaken)
         // Either the file could not be made, or it could not be named.
         if (file) {
             ASSERT_TRUE(put(file, "new"));
-            EXPECT_EQ(file.commit(), platform::replacement::status::cannot_place);
+            EXPECT_EQ(file.commit().what, result::outcome::cannot_open_output);
         }
     }
     EXPECT_EQ(read("out.pal"), "old");

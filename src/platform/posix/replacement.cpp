@@ -103,8 +103,18 @@ bool rename_over(int directory, const std::string& name, const std::filesystem::
 
 // In a directory that only takes new names, nothing at a name can be
 // replaced, and a file of the program's own could not be removed again.
+// statx answers through a handle opened only to look, which is all a
+// directory that may be written but not read gives; the flags ioctl does
+// not.
 bool only_adds_names(int directory)
 {
+#ifdef STATX_ATTR_APPEND
+    struct statx status {};
+    if (statx(directory, "", AT_EMPTY_PATH, 0, &status) == 0 &&
+        (status.stx_attributes_mask & STATX_ATTR_APPEND) != 0) {
+        return (status.stx_attributes & STATX_ATTR_APPEND) != 0;
+    }
+#endif
 #ifdef FS_IOC_GETFLAGS
     int flags = 0;
     return ioctl(directory, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
@@ -112,6 +122,20 @@ bool only_adds_names(int directory)
     static_cast<void>(directory);
     return false;
 #endif
+}
+
+// Closes `file`, checked, and leaves in it a duplicate that keeps the
+// unnamed file: the close that may report a write error then comes before
+// the file has a name, so a failure never has a name of the program's to
+// take back, which another run may have filled meanwhile.
+bool close_keeping(unique_file& file)
+{
+    unique_file kept(fcntl(file.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+    if (!kept || !file.close()) {
+        return false;
+    }
+    file = std::move(kept);
+    return true;
 }
 
 } // namespace
@@ -161,40 +185,48 @@ void replacement::discard()
     }
 }
 
-replacement::status replacement::commit()
+result replacement::abandon(result::outcome what)
 {
-    const int directory = target_->directory.get();
+    const result failed = result::failed(what, errno);
+    discard();
+    return failed;
+}
+
+result replacement::commit()
+{
     if (!sync_file(file_.get())) {
-        discard();
-        return status::cannot_write;
+        return abandon(result::outcome::cannot_write_output);
     }
     const signals_held held;
-    bool placed = false;
     if (name_.empty()) {
-        const linked result = link_whole_file(file_.get(), *target_, prefix_, source_, name_);
-        if (result == linked::failed) {
-            discard();
-            return status::cannot_place;
+        if (!close_keeping(file_)) {
+            return abandon(result::outcome::cannot_write_output);
         }
-        placed = result == linked::as_the_output;
-    }
-    if (!file_.close()) {
-        if (placed) {
-            static_cast<void>(unlinkat(directory, target_->name.c_str(), 0));
+        const linked how = link_whole_file(file_.get(), *target_, prefix_, source_, name_);
+        if (how == linked::failed) {
+            return abandon(result::outcome::cannot_open_output);
         }
-        discard();
-        return status::cannot_write;
+        file_.reset();
+        if (how == linked::as_the_output) {
+            return placed();
+        }
+    } else if (!file_.close()) {
+        return abandon(result::outcome::cannot_write_output);
     }
-    if (!placed && !rename_over(directory, name_, target_->name)) {
-        discard();
-        return status::cannot_place;
+    if (!rename_over(target_->directory.get(), name_, target_->name)) {
+        return abandon(result::outcome::cannot_open_output);
     }
+    return placed();
+}
+
+result replacement::placed()
+{
     forget_temporary();
     name_.clear();
     // The new name is in place; a failure to make that durable could not
     // bring the old file back, so it is not reported.
-    static_cast<void>(fsync(directory));
-    return status::placed;
+    static_cast<void>(fsync(target_->directory.get()));
+    return {};
 }
 
 } // namespace platform

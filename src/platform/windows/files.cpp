@@ -45,29 +45,32 @@ file_identity identity_of(native_file file)
     return known ? identity_from(info) : file_identity{};
 }
 
-unique_file open_input(const fs::path& path)
+unique_file open_input(const input_name& input)
 {
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
+    const HANDLE handle = CreateFileW(input.path.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     return unique_file(handle == INVALID_HANDLE_VALUE ? NO_FILE : reinterpret_cast<native_file>(handle));
 }
 
-file_identity identity_of_input(const fs::path& path)
+input_name look_up_input(const fs::path& path)
 {
+    input_name input;
+    input.path = path;
     if (names_pipe(path)) {
-        return {};
+        return input;
     }
     if (const std::optional<file_identity> device = device_named_by(path)) {
-        return *device;
+        input.identity = *device;
+        return input;
     }
     // Only to look: no access, shared with everyone, directories included.
     const HANDLE probe =
         CreateFileW(path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) {
-        return {};
+    if (probe != INVALID_HANDLE_VALUE) {
+        const unique_file looked_at(reinterpret_cast<native_file>(probe));
+        input.identity = identity_of(looked_at.get());
     }
-    const unique_file looked_at(reinterpret_cast<native_file>(probe));
-    return identity_of(looked_at.get());
+    return input;
 }
 
 std::ptrdiff_t read_some(native_file file, char* bytes, std::size_t count)
@@ -125,6 +128,11 @@ bool random_number(std::uint64_t& value)
     }
     value = static_cast<std::uint64_t>(high) << 32U | low;
     return true;
+}
+
+int last_error()
+{
+    return static_cast<int>(GetLastError());
 }
 
 } // namespace platform

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <string>
 #include <string_view>
 
 enum class palette_format { raw, act, jasc, gpl, riff, hex, paintnet, png };
@@ -33,15 +34,33 @@ palette_format palette_format_for_output(std::string_view file_name);
 result write_palette(palette_format format, std::string_view output_name, std::istream& words,
                      std::ostream& out);
 
-// Writes one colour word for each entry of the palette `in` to `words`: in
-// `forced`, or else in the format its first bytes, and then the extension of
-// `file_name`, tell. `size` is the number of bytes `in` holds, where that is
-// known before reading: a raw palette of the wrong size is then refused
-// before anything is written. Returns done, cannot_read_input, or
-// refused_input with the words that follow the quoted input name in the
-// message. A refused palette that counts its entries first, or that has at
-// most a block of entries, has written nothing. A write error is seen on
-// `words`.
+// Reads a palette back into colour words, in two steps, so that what its
+// first bytes tell is known before the output is touched.
+class palette_reader {
+public:
+    // Reads the first bytes of `in`, which must outlive the reader, and
+    // tells the format: `forced`, or else what those bytes, and then the
+    // extension of `file_name`, tell. `size` is the number of bytes `in`
+    // holds, where that is known before reading: a raw palette of a wrong
+    // size is refused here. Returns done, cannot_read_input, or
+    // refused_input with the words that follow the quoted input name in the
+    // message.
+    result start(std::optional<palette_format> forced, std::string_view file_name, std::istream& in,
+                 std::optional<std::uint64_t> size = std::nullopt);
+    // Writes one colour word for each entry of the whole palette, its first
+    // bytes included, to `words`. Returns as start() does. A refused
+    // palette that counts its entries first, or that has at most a block of
+    // entries, has written nothing. A write error is seen on `words`.
+    result finish(std::ostream& words);
+
+private:
+    std::istream* in_ = nullptr;
+    std::string head_;
+    palette_format format_ = palette_format::raw;
+    std::optional<std::uint64_t> size_;
+};
+
+// Both steps at once.
 result read_palette(std::optional<palette_format> forced, std::string_view file_name, std::istream& in,
                     std::ostream& words, std::optional<std::uint64_t> size = std::nullopt);
 

@@ -1,5 +1,5 @@
 // palconv: converts a file of colour words into an RGB palette file.
-#include "conversion.hpp"
+#include "formats.hpp"
 #include "run.hpp"
 
 #include <istream>
@@ -9,18 +9,19 @@ void print_usage_text(std::FILE* stream);
 
 namespace {
 
-result convert(std::istream& input, std::ostream& output)
+// Reads nothing yet: the words are read as the palette is written.
+result prepare(const run_request& request, std::istream& input, conversion& then)
 {
-    convert_colour_words(input, output);
-    return input.bad() ? result::failed(result::outcome::cannot_read_input) : result{};
+    const palette_format format =
+        request.format ? *request.format : palette_format_for_output(request.output_name);
+    then = [format, &request, &input](std::ostream& output) {
+        return write_palette(format, request.output_name, input, output);
+    };
+    return {};
 }
 
 constexpr program palconv = {
-    ".palconv-",
-    print_usage_text,
-    "Cant open \"%s\"\n",
-    nullptr,
-    convert,
+    "palconv " PALCONV_VERSION "\n", ".palconv-", print_usage_text, "Cant open \"%s\"\n", prepare,
 };
 
 } // namespace
@@ -28,8 +29,11 @@ constexpr program palconv = {
 void print_usage_text(std::FILE* stream)
 {
     static_cast<void>(std::fputs("  Usage:\n"
-                                 "    .exe input.bin output.pal\n"
-                                 "\n"
+                                 "    .exe input.bin output.pal\n",
+                                 stream));
+    static_cast<void>(std::fprintf(stream, "    [--format=NAME] before the paths, NAME one of %s\n",
+                                   palette_format_names().data()));
+    static_cast<void>(std::fputs("\n"
                                  "  palconv " PALCONV_VERSION ": colour words to an RGB palette\n"
                                  "  last update 25.08.10\n",
                                  stream));

@@ -1,6 +1,7 @@
 #include "run.hpp"
 
 #include "file_buffer.hpp"
+#include "options.hpp"
 #include "signals.hpp"
 #include "sink.hpp"
 #include "target.hpp"
@@ -23,7 +24,8 @@ result failed(result::outcome what, int error = 0)
 
 // The run from the looked-up output to the output in place, each step
 // taken only if the one before it was done.
-result convert_file(const program& described, const fs::path& input_path, const platform::output_target& output)
+result convert_file(const program& described, run_request& request, const fs::path& input_path,
+                    const platform::output_target& output)
 {
     // Before the input is opened, since opening a FIFO waits for its other
     // end; and again once it is open, since what was opened is what counts.
@@ -41,18 +43,18 @@ result convert_file(const program& described, const fs::path& input_path, const 
     if (platform::same_file(platform::identity_of(input_file.get()), output.identity)) {
         return failed(result::outcome::same_file);
     }
-    if (described.check != nullptr) {
-        if (result checked = described.check(input_file.get()); !checked.done()) {
-            return checked;
-        }
+    request.input_size = platform::bytes_left(input_file.get());
+    file_buffer buffer(input_file.get());
+    std::istream input(&buffer);
+    conversion convert;
+    if (result taken = described.prepare(request, input, convert); !taken.done()) {
+        return taken;
     }
     output_sink sink(output, described.temporary_prefix);
     if (!sink.opened().done()) {
         return sink.opened();
     }
-    file_buffer buffer(input_file.get());
-    std::istream input(&buffer);
-    if (result converted = described.convert(input, sink.stream()); !converted.done()) {
+    if (result converted = convert(sink.stream()); !converted.done()) {
         return converted;
     }
     return sink.finish();
@@ -97,15 +99,27 @@ void print_failure(std::FILE* stream, const program& described, const result& fa
 
 int run_program(const program& described, int argc, const arg_char* const* argv)
 {
-    if (argc != 3) {
+    const command_line parsed = parse_command_line(argc, argv);
+    switch (parsed.what) {
+    case command_line::action::help:
+        described.print_usage(stdout);
+        return EXIT_SUCCESS;
+    case command_line::action::version:
+        static_cast<void>(std::fputs(described.version_line, stdout));
+        return EXIT_SUCCESS;
+    case command_line::action::usage_error:
         described.print_usage(stdout);
         return EXIT_USAGE;
+    case command_line::action::run:
+        break;
     }
     platform::prepare_signals();
-    const fs::path input_path(argv[1]);
-    const fs::path output_path(argv[2]);
+    const fs::path input_path(parsed.first);
+    const fs::path output_path(parsed.second);
     const platform::output_target output = platform::look_up_output(output_path);
-    const result outcome = convert_file(described, input_path, output);
+    run_request request{parsed.format, platform::display_name(input_path),
+                        output.is_standard_output ? std::string() : platform::display_name(output_path), {}};
+    const result outcome = convert_file(described, request, input_path, output);
     if (outcome.done()) {
         return EXIT_SUCCESS;
     }

@@ -1,33 +1,40 @@
 // unpalconv: converts an RGB palette back into colour words.
-#include "conversion.hpp"
+#include "formats.hpp"
 #include "run.hpp"
 
 #include <istream>
+#include <memory>
 
 namespace {
 
 void print_usage_text(std::FILE* stream)
 {
     static_cast<void>(std::fputs("  Usage:\n"
-                                 "    unpalconv input.pal output.bin\n"
-                                 "\n"
+                                 "    unpalconv input.pal output.bin\n",
+                                 stream));
+    static_cast<void>(std::fprintf(stream, "    [--format=NAME] before the paths, NAME one of %s\n",
+                                   palette_format_names().data()));
+    static_cast<void>(std::fputs("\n"
                                  "  unpalconv " PALCONV_VERSION ": an RGB palette back to colour words\n",
                                  stream));
 }
 
-// A file's size is known before a byte is read, so a file that is not a
-// palette changes nothing at all, even in a stream output.
-result check(platform::native_file file)
+// Reads the palette's first bytes, which tell its format, and for a raw
+// palette whose size is known, checks that size: a palette refused here
+// changes nothing at all, even in a stream output.
+result prepare(const run_request& request, std::istream& input, conversion& then)
 {
-    const std::optional<std::uint64_t> size = platform::bytes_left(file);
-    if (size && *size != TRAILED_PALETTE_SIZE && *size % ENTRY_SIZE != 0) {
-        return not_whole_entries(*size);
+    auto reader = std::make_shared<palette_reader>();
+    if (result started = reader->start(request.format, request.input_name, input, request.input_size);
+        !started.done()) {
+        return started;
     }
+    then = [reader](std::ostream& output) { return reader->finish(output); };
     return {};
 }
 
 constexpr program unpalconv = {
-    ".unpalconv-", print_usage_text, "Can't open \"%s\"\n", check, convert_palette_entries,
+    "unpalconv " PALCONV_VERSION "\n", ".unpalconv-", print_usage_text, "Can't open \"%s\"\n", prepare,
 };
 
 } // namespace

@@ -99,10 +99,14 @@ def check_equal(actual, expected, what):
         raise Failure(f"{what}:\n  expected {expected!r}\n  actual   {actual!r}")
 
 
+# The usage text's line for the option, the same in both programs.
+FORMAT_LINE = "    [--format=NAME] before the paths, NAME one of raw, act, jasc, gpl, riff, hex, paintnet, png"
+
+
 class Palconv:
     name = "palconv"
     small = b"\x21\x03"
-    usage_lines = ["  Usage:", "    .exe input.bin output.pal", "",
+    usage_lines = ["  Usage:", "    .exe input.bin output.pal", FORMAT_LINE, "",
                    "  palconv {version}: colour words to an RGB palette", "  last update 25.08.10"]
     cant_open_output = 'Cant open "{}"'
 
@@ -116,7 +120,7 @@ class Palconv:
 class Unpalconv:
     name = "unpalconv"
     small = b"\x00\x20\x20"
-    usage_lines = ["  Usage:", "    unpalconv input.pal output.bin", "",
+    usage_lines = ["  Usage:", "    unpalconv input.pal output.bin", FORMAT_LINE, "",
                    "  unpalconv {version}: an RGB palette back to colour words"]
     cant_open_output = 'Can\'t open "{}"'
 

@@ -21,10 +21,10 @@ TEMPORARY_NAME = re.compile(r"\.(un)?palconv-[0-9a-f]{16}\.tmp")
 
 @case()
 def wrong_argument_count(t):
-    # "--help" and "-x" are paths like any other: only the count matters.
+    # Options come only before the two paths: "-x" after them is a third.
     t.write("in.bin", t.program.small)
     t.write("out.pal", b"old")
-    for args in [[], ["in.bin"], ["--help"], ["in.bin", "out.pal", "extra"],
+    for args in [[], ["in.bin"], ["--"], ["in.bin", "out.pal", "extra"],
                  ["in.bin", "new.pal", "-x"]]:
         t.expect(args, 2, t.program.usage(), ["in.bin", "out.pal"])
         check_equal(t.read("out.pal"), b"old", "output after wrong argument count")

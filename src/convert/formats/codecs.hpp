@@ -41,6 +41,8 @@ constexpr std::size_t RIFF_ENTRIES = 65535;
 constexpr std::size_t PNG_ENTRIES = 4096;
 
 result write_raw(const write_request& request);
+// Refuses a raw palette whose size, where known, is not one.
+result check_raw(std::optional<std::uint64_t> size);
 result read_raw(const read_request& request);
 result write_act(const write_request& request);
 result read_act(const read_request& request);

@@ -180,17 +180,34 @@ result write_palette(palette_format format, std::string_view output_name, std::i
     return formats::entry_for(format).write({words, out, name});
 }
 
-result read_palette(std::optional<palette_format> forced, std::string_view file_name, std::istream& in,
-                    std::ostream& words, std::optional<std::uint64_t> size)
+result palette_reader::start(std::optional<palette_format> forced, std::string_view file_name, std::istream& in,
+                             std::optional<std::uint64_t> size)
 {
-    std::string head(formats::HEAD_SIZE, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    in_ = &in;
+    size_ = size;
+    head_.assign(formats::HEAD_SIZE, '\0');
+    in.read(head_.data(), static_cast<std::streamsize>(head_.size()));
     if (in.bad()) {
         return result::failed(result::outcome::cannot_read_input);
     }
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    const palette_format format = forced ? *forced : formats::told_format(head, file_name);
-    formats::prefixed_buffer buffer(std::move(head), in.rdbuf());
+    head_.resize(static_cast<std::size_t>(in.gcount()));
+    format_ = forced ? *forced : formats::told_format(head_, file_name);
+    return format_ == palette_format::raw ? formats::check_raw(size) : result{};
+}
+
+result palette_reader::finish(std::ostream& words)
+{
+    formats::prefixed_buffer buffer(std::move(head_), in_->rdbuf());
     std::istream whole(&buffer);
-    return formats::entry_for(format).read({whole, words, size});
+    return formats::entry_for(format_).read({whole, words, size_});
+}
+
+result read_palette(std::optional<palette_format> forced, std::string_view file_name, std::istream& in,
+                    std::ostream& words, std::optional<std::uint64_t> size)
+{
+    palette_reader reader;
+    if (result started = reader.start(forced, file_name, in, size); !started.done()) {
+        return started;
+    }
+    return reader.finish(words);
 }

@@ -42,15 +42,17 @@ public:
     // tells the format: `forced`, or else what those bytes, and then the
     // extension of `file_name`, tell. `size` is the number of bytes `in`
     // holds, where that is known before reading: a raw palette of a wrong
-    // size is refused here. Returns done, cannot_read_input, or
-    // refused_input with the words that follow the quoted input name in the
-    // message.
+    // size is refused here. Returns done, or refused_input with the words
+    // that follow the quoted input name in the message; a read error is
+    // told by finish(), as one later in the input would be, so that the
+    // output is opened alike.
     result start(std::optional<palette_format> forced, std::string_view file_name, std::istream& in,
                  std::optional<std::uint64_t> size = std::nullopt);
     // Writes one colour word for each entry of the whole palette, its first
-    // bytes included, to `words`. Returns as start() does. A refused
+    // bytes included, to `words`. A refused
     // palette that counts its entries first, or that has at most a block of
-    // entries, has written nothing. A write error is seen on `words`.
+    // entries, has written nothing. Returns done, cannot_read_input or
+    // refused_input. A write error is seen on `words`.
     result finish(std::ostream& words);
 
 private:
@@ -58,6 +60,7 @@ private:
     std::string head_;
     palette_format format_ = palette_format::raw;
     std::optional<std::uint64_t> size_;
+    bool read_failed_ = false;
 };
 
 // Both steps at once.

@@ -61,6 +61,9 @@ result decode(const std::string& file, picture& decoded)
 {
     const auto* bytes = reinterpret_cast<const stbi_uc*>(file.data());
     const auto length = static_cast<int>(file.size());
+    if (file.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) {
+        return not_a_palette("not a PNG picture");
+    }
     if (file.size() >= 24 && file.compare(12, 4, "IHDR") == 0) {
         const std::uint64_t width = big_endian(file, 16);
         const std::uint64_t height = big_endian(file, 20);

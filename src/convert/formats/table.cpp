@@ -188,7 +188,8 @@ result palette_reader::start(std::optional<palette_format> forced, std::string_v
     head_.assign(formats::HEAD_SIZE, '\0');
     in.read(head_.data(), static_cast<std::streamsize>(head_.size()));
     if (in.bad()) {
-        return result::failed(result::outcome::cannot_read_input);
+        read_failed_ = true;
+        return {};
     }
     head_.resize(static_cast<std::size_t>(in.gcount()));
     format_ = forced ? *forced : formats::told_format(head_, file_name);
@@ -197,6 +198,9 @@ result palette_reader::start(std::optional<palette_format> forced, std::string_v
 
 result palette_reader::finish(std::ostream& words)
 {
+    if (read_failed_) {
+        return result::failed(result::outcome::cannot_read_input);
+    }
     formats::prefixed_buffer buffer(std::move(head_), in_->rdbuf());
     std::istream whole(&buffer);
     return formats::entry_for(format_).read({whole, words, size_});

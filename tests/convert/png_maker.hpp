@@ -1,0 +1,144 @@
+// Makes PNG files of any colour type, bit depth and interlacing, stored
+// without compression, so that the reader's tests can hold it to every
+// variant an editor may save and to headers no encoder would write.
+#ifndef PALCONV_TESTS_PNG_MAKER_HPP
+#define PALCONV_TESTS_PNG_MAKER_HPP
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace png_maker {
+
+inline std::uint32_t crc32(const std::string& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFU;
+    for (const char byte : bytes) {
+        crc ^= static_cast<std::uint8_t>(byte);
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1U) ^ (0xEDB88320U & (0U - (crc & 1U)));
+        }
+    }
+    return ~crc;
+}
+
+inline void put_be(std::string& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out += static_cast<char>(value >> static_cast<unsigned>(shift) & 0xFFU);
+    }
+}
+
+inline std::string chunk(const std::string& type, const std::string& data)
+{
+    std::string out;
+    put_be(out, static_cast<std::uint32_t>(data.size()));
+    out += type + data;
+    put_be(out, crc32(type + data));
+    return out;
+}
+
+// A zlib stream of stored blocks.
+inline std::string stored(const std::string& data)
+{
+    std::string out = "\x78\x01";
+    std::size_t at = 0;
+    do {
+        const std::size_t size = std::min<std::size_t>(65535, data.size() - at);
+        out += static_cast<char>(at + size == data.size() ? 1 : 0);
+        out += static_cast<char>(size & 0xFFU);
+        out += static_cast<char>(size >> 8U);
+        out += static_cast<char>(~size & 0xFFU);
+        out += static_cast<char>(~size >> 8U & 0xFFU);
+        out += data.substr(at, size);
+        at += size;
+    } while (at < data.size());
+    std::uint32_t a = 1;
+    std::uint32_t b = 0;
+    for (const char byte : data) {
+        a = (a + static_cast<std::uint8_t>(byte)) % 65521U;
+        b = (b + a) % 65521U;
+    }
+    put_be(out, b << 16U | a);
+    return out;
+}
+
+struct image {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int depth = 8;       // bits a sample
+    int colour_type = 6; // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
+    bool interlaced = false;
+    std::string palette;      // PLTE's data
+    std::string transparency; // tRNS's data
+    // The samples of the pixel at x, y: as many as the colour type has.
+    std::function<std::vector<unsigned>(std::uint32_t, std::uint32_t)> pixel;
+};
+
+inline int channels(int colour_type)
+{
+    constexpr std::array<int, 7> count = {1, 0, 3, 1, 2, 0, 4};
+    return count[static_cast<std::size_t>(colour_type)];
+}
+
+inline std::string encode(const image& picture)
+{
+    struct pass {
+        std::uint32_t x0, y0, dx, dy;
+    };
+    const std::vector<pass> passes =
+        picture.interlaced
+            ? std::vector<pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
+                                {0, 1, 1, 2}}
+            : std::vector<pass>{{0, 0, 1, 1}};
+    std::string rows;
+    for (const pass& p : passes) {
+        if (p.x0 >= picture.width || p.y0 >= picture.height) {
+            continue; // an empty pass has no rows at all
+        }
+        for (std::uint32_t y = p.y0; y < picture.height; y += p.dy) {
+            rows += '\0'; // filter: none
+            unsigned bits = 0;
+            unsigned held = 0;
+            for (std::uint32_t x = p.x0; x < picture.width; x += p.dx) {
+                for (const unsigned sample : picture.pixel(x, y)) {
+                    if (picture.depth == 16) {
+                        rows += static_cast<char>(sample >> 8U);
+                        rows += static_cast<char>(sample & 0xFFU);
+                        continue;
+                    }
+                    held = held << static_cast<unsigned>(picture.depth) | sample;
+                    bits += static_cast<unsigned>(picture.depth);
+                    if (bits == 8) {
+                        rows += static_cast<char>(held);
+                        bits = held = 0;
+                    }
+                }
+            }
+            if (bits > 0) {
+                rows += static_cast<char>(held << (8 - bits));
+            }
+        }
+    }
+    std::string header;
+    put_be(header, picture.width);
+    put_be(header, picture.height);
+    header += static_cast<char>(picture.depth);
+    header += static_cast<char>(picture.colour_type);
+    header += std::string("\0\0", 2);
+    header += static_cast<char>(picture.interlaced ? 1 : 0);
+    std::string file = "\x89PNG\r\n\x1A\n" + chunk("IHDR", header);
+    if (!picture.palette.empty()) {
+        file += chunk("PLTE", picture.palette);
+    }
+    if (!picture.transparency.empty()) {
+        file += chunk("tRNS", picture.transparency);
+    }
+    return file + chunk("IDAT", stored(rows)) + chunk("IEND", "");
+}
+
+} // namespace png_maker
+
+#endif

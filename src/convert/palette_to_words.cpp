@@ -1,6 +1,6 @@
 // A palette back into colour words.
-#include "palette_to_words_ssse3.hpp"
 #include "conversion.hpp"
+#include "palette_to_words_ssse3.hpp"
 
 #include <cstdint>
 #include <istream>
@@ -28,6 +28,12 @@ constexpr std::array<std::uint8_t, 256> make_code_table()
 
 constexpr std::array<std::uint8_t, 256> code_table = make_code_table();
 
+#ifdef PALCONV_SSSE3_KERNEL
+// Asked once as the program starts: a local static's guard costs a system
+// call in a static build, on every run.
+const bool have_ssse3 = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3") != 0);
+#endif
+
 // Returns the number of bytes read: a whole block unless the input ended or
 // failed.
 std::size_t read_block(std::istream& input, entry_block& entries)
@@ -50,7 +56,6 @@ void write_words(std::ostream& output, const entry_block& entries, std::size_t e
     word_block words;
     std::size_t done = 0;
 #ifdef PALCONV_SSSE3_KERNEL
-    static const bool have_ssse3 = __builtin_cpu_supports("ssse3");
     if (have_ssse3) {
         done = encode_entries_ssse3(entries.data(), entry_count, words.data());
     }

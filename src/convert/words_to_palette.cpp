@@ -58,6 +58,10 @@ void convert_words_portably(const std::uint8_t* words, std::size_t word_count, s
 
 #ifdef PALCONV_SSSE3_KERNEL
 
+// Asked once as the program starts: a local static's guard costs a system
+// call in a static build, on every run.
+const bool have_ssse3 = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3") != 0);
+
 // Converts eight words at a time, looking up sixteen fields with each byte
 // shuffle, and returns how many words it converted: all but the last few.
 // Writes nothing past the entries of the words it converts.
@@ -103,7 +107,6 @@ void convert_block(const std::uint8_t* words, std::size_t word_count, std::uint8
 {
     std::size_t done = 0;
 #ifdef PALCONV_SSSE3_KERNEL
-    static const bool have_ssse3 = __builtin_cpu_supports("ssse3");
     if (have_ssse3) {
         done = convert_words_ssse3(words, word_count, entries);
     }
@@ -123,11 +126,6 @@ std::size_t read_block(std::istream& input, word_block& words)
 {
     input.read(reinterpret_cast<char*>(words.data()), static_cast<std::streamsize>(words.size()));
     return static_cast<std::size_t>(input.gcount());
-}
-
-void write_bytes(std::ostream& output, const std::uint8_t* bytes, std::size_t count)
-{
-    output.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
 }
 
 } // namespace
@@ -158,6 +156,7 @@ void convert_colour_words(std::istream& input, std::ostream& output)
             entry_bytes += missing * PAD_ENTRY_SIZE;
             entry_count += missing;
         }
-        write_bytes(output, entries.data(), entry_bytes);
+        output.write(reinterpret_cast<const char*>(entries.data()),
+                     static_cast<std::streamsize>(entry_bytes));
     }
 }

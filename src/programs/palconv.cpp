@@ -16,11 +16,7 @@ result convert(std::istream& input, std::ostream& output)
 }
 
 constexpr program palconv = {
-    ".palconv-",
-    print_usage_text,
-    "Cant open \"%s\"\n",
-    nullptr,
-    convert,
+    ".palconv-", print_usage_text, "Cant open \"%s\"\n", nullptr, convert,
 };
 
 } // namespace

@@ -23,7 +23,8 @@ result failed(result::outcome what, int error = 0)
 
 // The run from the looked-up output to the output in place, each step
 // taken only if the one before it was done.
-result convert_file(const program& described, const fs::path& input_path, const platform::output_target& output)
+result convert_file(const program& described, const fs::path& input_path,
+                    const platform::output_target& output)
 {
     // Before the input is opened, since opening a FIFO waits for its other
     // end; and again once it is open, since what was opened is what counts.

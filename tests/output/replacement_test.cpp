@@ -1,5 +1,5 @@
-#include "target.hpp"
 #include "replacement.hpp"
+#include "target.hpp"
 
 #include <gtest/gtest.h>
 

@@ -187,7 +187,7 @@ void replacement::discard()
 
 result replacement::abandon(result::outcome what)
 {
-    const result failed = result::failed(what, errno);
+    result failed = result::failed(what, errno);
     discard();
     return failed;
 }

@@ -31,7 +31,7 @@ constexpr std::array<std::uint8_t, 256> code_table = make_code_table();
 #ifdef PALCONV_SSSE3_KERNEL
 // Asked once as the program starts: a local static's guard costs a system
 // call in a static build, on every run.
-const bool have_ssse3 = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3") != 0);
+const bool have_ssse3 = (__builtin_cpu_init(), static_cast<bool>(__builtin_cpu_supports("ssse3")));
 #endif
 
 // Returns the number of bytes read: a whole block unless the input ended or

@@ -60,7 +60,7 @@ void convert_words_portably(const std::uint8_t* words, std::size_t word_count, s
 
 // Asked once as the program starts: a local static's guard costs a system
 // call in a static build, on every run.
-const bool have_ssse3 = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3") != 0);
+const bool have_ssse3 = (__builtin_cpu_init(), static_cast<bool>(__builtin_cpu_supports("ssse3")));
 
 // Converts eight words at a time, looking up sixteen fields with each byte
 // shuffle, and returns how many words it converted: all but the last few.

@@ -23,8 +23,7 @@ result failed(result::outcome what, int error = 0)
 
 // The run from the looked-up output to the output in place, each step
 // taken only if the one before it was done.
-result convert_file(const program& described, const fs::path& input_path,
-                    const platform::output_target& output)
+result convert_file(const program& program, const fs::path& input_path, const platform::output_target& output)
 {
     // Before the input is opened, since opening a FIFO waits for its other
     // end; and again once it is open, since what was opened is what counts.
@@ -42,18 +41,18 @@ result convert_file(const program& described, const fs::path& input_path,
     if (platform::same_file(platform::identity_of(input_file.get()), output.identity)) {
         return failed(result::outcome::same_file);
     }
-    if (described.check != nullptr) {
-        if (result checked = described.check(input_file.get()); !checked.done()) {
+    if (program.check != nullptr) {
+        if (result checked = program.check(input_file.get()); !checked.done()) {
             return checked;
         }
     }
-    output_sink sink(output, described.temporary_prefix);
+    output_sink sink(output, program.temporary_prefix);
     if (!sink.opened().done()) {
         return sink.opened();
     }
     file_buffer buffer(input_file.get());
     std::istream input(&buffer);
-    if (result converted = described.convert(input, sink.stream()); !converted.done()) {
+    if (result converted = program.convert(input, sink.stream()); !converted.done()) {
         return converted;
     }
     return sink.finish();
@@ -65,7 +64,7 @@ void print_message(std::FILE* stream, const char* format, const std::string& nam
     static_cast<void>(std::fprintf(stream, format, name.c_str()));
 }
 
-void print_failure(std::FILE* stream, const program& described, const result& failure, const fs::path& input,
+void print_failure(std::FILE* stream, const program& program, const result& failure, const fs::path& input,
                    const fs::path& output)
 {
     const std::string input_name = platform::display_name(input);
@@ -86,7 +85,7 @@ void print_failure(std::FILE* stream, const program& described, const result& fa
         print_message(stream, "Can't use \"%s\" as both input and output\n", output_name);
         break;
     case result::outcome::cannot_open_output:
-        print_message(stream, described.cannot_open_output, output_name);
+        print_message(stream, program.cannot_open_output, output_name);
         break;
     case result::outcome::cannot_write_output:
         print_message(stream, "Can't write \"%s\"\n", output_name);
@@ -96,22 +95,22 @@ void print_failure(std::FILE* stream, const program& described, const result& fa
 
 } // namespace
 
-int run_program(const program& described, int argc, const arg_char* const* argv)
+int run_program(const program& program, int argc, const arg_char* const* argv)
 {
     if (argc != 3) {
-        described.print_usage(stdout);
+        program.print_usage(stdout);
         return EXIT_USAGE;
     }
     platform::prepare_signals();
     const fs::path input_path(argv[1]);
     const fs::path output_path(argv[2]);
     const platform::output_target output = platform::look_up_output(output_path);
-    const result outcome = convert_file(described, input_path, output);
+    const result outcome = convert_file(program, input_path, output);
     if (outcome.done()) {
         return EXIT_SUCCESS;
     }
     std::FILE* messages = output.is_standard_output ? stderr : stdout;
-    print_failure(messages, described, outcome, input_path, output_path);
-    described.print_usage(messages);
+    print_failure(messages, program, outcome, input_path, output_path);
+    program.print_usage(messages);
     return EXIT_FAILURE;
 }

@@ -27,11 +27,11 @@ struct program {
     result (*convert)(std::istream& input, std::ostream& output);
 };
 
-// Runs `described` on the command line and returns the exit status: 0 once
+// Runs `program` on the command line and returns the exit status: 0 once
 // the output is in place, 2 for a wrong number of arguments, 1 for every
 // other failure. Messages go to standard output, followed by the usage
 // text, except where the output itself is standard output: then to
 // standard error, so that the output carries nothing but what was made.
-int run_program(const program& described, int argc, const arg_char* const* argv);
+int run_program(const program& program, int argc, const arg_char* const* argv);
 
 #endif

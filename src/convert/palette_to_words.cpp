@@ -9,9 +9,6 @@
 
 namespace {
 
-// The input is read this many entries at a time: a multiple of three bytes,
-// and more than a trailed palette, so that the first block tells one.
-constexpr std::size_t BLOCK_ENTRIES = 21845;
 static_assert(BLOCK_ENTRIES * ENTRY_SIZE > TRAILED_PALETTE_SIZE, "a trailed palette fits in the first block");
 
 using entry_block = std::array<std::uint8_t, BLOCK_ENTRIES * ENTRY_SIZE>;

@@ -168,8 +168,10 @@ TEST(ConvertPaletteEntries, ReadErrorIsNotTheEnd)
         std::istream in(&source);
         std::ostringstream out;
         EXPECT_EQ(convert_palette_entries(in, out).what, result::outcome::cannot_read_input) << good_bytes;
-        const bytes before = words_for(palette, good_bytes / ENTRY_SIZE);
-        EXPECT_EQ(out.str(), before.substr(0, out.str().size())) << good_bytes;
+        // Nothing of the block that failed: the words of every whole block
+        // read before it, exactly.
+        const std::size_t whole_blocks = good_bytes / (BLOCK_ENTRIES * ENTRY_SIZE);
+        EXPECT_EQ(out.str(), words_for(palette, whole_blocks * BLOCK_ENTRIES)) << good_bytes;
     }
 }
 

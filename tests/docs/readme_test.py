@@ -328,13 +328,13 @@ def walk_through(t, cut, back, picture, edit):
     t.needs_unpalconv()
     rom = game_rom()
     (t.dir / "game.rom").write_bytes(rom)
+    shown = output_after(README, back)
     if picture != "colours.png":
         check(f"`{picture}`" in section(README, WALK_THROUGH), f"the walk-through offers {picture}")
         cut, back = cut.replace("colours.png", picture), back.replace("colours.png", picture)
     check_equal(t.shell_succeeds(cut), b"", "what cutting and converting print")
     check_equal((t.dir / "words.bin").read_bytes(), rom[4096:4096 + 128], "the words cut out")
     edit(t.dir / picture, 5, (255, 0, 0))
-    shown = output_after(README, back)
     status, stdout, stderr = t.shell(back)
     check_equal((status, stdout.decode(), stderr), (1, "128\n" + shown, b""),
                 "status, output and standard error of the way back (cmp exits 1 on a difference)")

@@ -1,6 +1,6 @@
 // A palette back into colour words.
 #include "conversion.hpp"
-#include "palette_to_words_ssse3.hpp"
+#include "ssse3.hpp"
 
 #include <cstdint>
 #include <istream>
@@ -24,12 +24,6 @@ constexpr std::array<std::uint8_t, 256> make_code_table()
 }
 
 constexpr std::array<std::uint8_t, 256> code_table = make_code_table();
-
-#ifdef PALCONV_SSSE3_KERNEL
-// Asked once as the program starts: a local static's guard costs a system
-// call in a static build, on every run.
-const bool have_ssse3 = (__builtin_cpu_init(), static_cast<bool>(__builtin_cpu_supports("ssse3")));
-#endif
 
 // Returns the number of bytes read: a whole block unless the input ended or
 // failed.

@@ -1,13 +1,10 @@
 #include "conversion.hpp"
+#include "ssse3.hpp"
 
 #include <cstring>
 #include <istream>
 #include <ostream>
-
-// A kernel for x86 processors with SSSE3, chosen at run time; every other
-// processor, and a build with PALCONV_PORTABLE_ONLY, uses the portable loop.
-#if !defined(PALCONV_PORTABLE_ONLY) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define PALCONV_SSSE3_KERNEL 1
+#ifdef PALCONV_SSSE3_KERNEL
 #include <tmmintrin.h>
 #endif
 
@@ -57,10 +54,6 @@ void convert_words_portably(const std::uint8_t* words, std::size_t word_count, s
 }
 
 #ifdef PALCONV_SSSE3_KERNEL
-
-// Asked once as the program starts: a local static's guard costs a system
-// call in a static build, on every run.
-const bool have_ssse3 = (__builtin_cpu_init(), static_cast<bool>(__builtin_cpu_supports("ssse3")));
 
 // Converts eight words at a time, looking up sixteen fields with each byte
 // shuffle, and returns how many words it converted: all but the last few.

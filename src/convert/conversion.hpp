@@ -24,6 +24,10 @@ constexpr std::size_t PAD_ENTRY_SIZE = ENTRY_SIZE;
 
 // The input is read, and the palette written, this many words at a time.
 constexpr std::size_t BLOCK_WORDS = 32768;
+// The way back reads this many entries at a time: a whole number of entries
+// in under 64 KiB, and more than a trailed palette, so that the first block
+// tells one.
+constexpr std::size_t BLOCK_ENTRIES = 21845;
 
 // Eight levels, each shared by an even code and the odd code above it.
 // clang-format off

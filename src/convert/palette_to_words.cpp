@@ -1,6 +1,6 @@
 // A palette back into colour words.
-#include "palette_to_words_ssse3.hpp"
 #include "conversion.hpp"
+#include "ssse3.hpp"
 
 #include <cstdint>
 #include <istream>
@@ -9,9 +9,6 @@
 
 namespace {
 
-// The input is read this many entries at a time: a multiple of three bytes,
-// and more than a trailed palette, so that the first block tells one.
-constexpr std::size_t BLOCK_ENTRIES = 21845;
 static_assert(BLOCK_ENTRIES * ENTRY_SIZE > TRAILED_PALETTE_SIZE, "a trailed palette fits in the first block");
 
 using entry_block = std::array<std::uint8_t, BLOCK_ENTRIES * ENTRY_SIZE>;
@@ -50,7 +47,6 @@ void write_words(std::ostream& output, const entry_block& entries, std::size_t e
     word_block words;
     std::size_t done = 0;
 #ifdef PALCONV_SSSE3_KERNEL
-    static const bool have_ssse3 = __builtin_cpu_supports("ssse3");
     if (have_ssse3) {
         done = encode_entries_ssse3(entries.data(), entry_count, words.data());
     }

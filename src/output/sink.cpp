@@ -24,7 +24,7 @@ platform::native_file file_for(const platform::output_target& target,
 } // namespace
 
 output_sink::output_sink(const platform::output_target& target, std::string_view temporary_prefix)
-    : target_(target), file_(file_for(target, replacement_, stream_file_, temporary_prefix)),
+    : file_(file_for(target, replacement_, stream_file_, temporary_prefix)),
       opened_(file_ == platform::NO_FILE ? result::failed(result::outcome::cannot_open_output) : result{}),
       buffer_(file_), stream_(&buffer_)
 {

@@ -40,7 +40,6 @@ public:
 private:
     result finish_stream();
 
-    const platform::output_target& target_;
     std::optional<platform::replacement> replacement_;
     platform::unique_file stream_file_;
     platform::native_file file_ = platform::NO_FILE;

@@ -24,7 +24,7 @@ result failed(result::outcome what, int error = 0)
 
 // The run from the looked-up output to the output in place, each step
 // taken only if the one before it was done.
-result convert_file(const program& described, run_request& request, const fs::path& input_path,
+result convert_file(const program& program, run_request& request, const fs::path& input_path,
                     const platform::output_target& output)
 {
     // Before the input is opened, since opening a FIFO waits for its other
@@ -47,10 +47,10 @@ result convert_file(const program& described, run_request& request, const fs::pa
     file_buffer buffer(input_file.get());
     std::istream input(&buffer);
     conversion convert;
-    if (result taken = described.prepare(request, input, convert); !taken.done()) {
+    if (result taken = program.prepare(request, input, convert); !taken.done()) {
         return taken;
     }
-    output_sink sink(output, described.temporary_prefix);
+    output_sink sink(output, program.temporary_prefix);
     if (!sink.opened().done()) {
         return sink.opened();
     }
@@ -66,7 +66,7 @@ void print_message(std::FILE* stream, const char* format, const std::string& nam
     static_cast<void>(std::fprintf(stream, format, name.c_str()));
 }
 
-void print_failure(std::FILE* stream, const program& described, const result& failure, const fs::path& input,
+void print_failure(std::FILE* stream, const program& program, const result& failure, const fs::path& input,
                    const fs::path& output)
 {
     const std::string input_name = platform::display_name(input);
@@ -87,7 +87,7 @@ void print_failure(std::FILE* stream, const program& described, const result& fa
         print_message(stream, "Can't use \"%s\" as both input and output\n", output_name);
         break;
     case result::outcome::cannot_open_output:
-        print_message(stream, described.cannot_open_output, output_name);
+        print_message(stream, program.cannot_open_output, output_name);
         break;
     case result::outcome::cannot_write_output:
         print_message(stream, "Can't write \"%s\"\n", output_name);
@@ -97,18 +97,18 @@ void print_failure(std::FILE* stream, const program& described, const result& fa
 
 } // namespace
 
-int run_program(const program& described, int argc, const arg_char* const* argv)
+int run_program(const program& program, int argc, const arg_char* const* argv)
 {
     const command_line parsed = parse_command_line(argc, argv);
     switch (parsed.what) {
     case command_line::action::help:
-        described.print_usage(stdout);
+        program.print_usage(stdout);
         return EXIT_SUCCESS;
     case command_line::action::version:
-        static_cast<void>(std::fputs(described.version_line, stdout));
+        static_cast<void>(std::fputs(program.version_line, stdout));
         return EXIT_SUCCESS;
     case command_line::action::usage_error:
-        described.print_usage(stdout);
+        program.print_usage(stdout);
         return EXIT_USAGE;
     case command_line::action::run:
         break;
@@ -119,12 +119,12 @@ int run_program(const program& described, int argc, const arg_char* const* argv)
     const platform::output_target output = platform::look_up_output(output_path);
     run_request request{parsed.format, platform::display_name(input_path),
                         output.is_standard_output ? std::string() : platform::display_name(output_path), {}};
-    const result outcome = convert_file(described, request, input_path, output);
+    const result outcome = convert_file(program, request, input_path, output);
     if (outcome.done()) {
         return EXIT_SUCCESS;
     }
     std::FILE* messages = output.is_standard_output ? stderr : stdout;
-    print_failure(messages, described, outcome, input_path, output_path);
-    described.print_usage(messages);
+    print_failure(messages, program, outcome, input_path, output_path);
+    program.print_usage(messages);
     return EXIT_FAILURE;
 }

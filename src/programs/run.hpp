@@ -47,12 +47,12 @@ struct program {
     result (*prepare)(const run_request& request, std::istream& input, conversion& then);
 };
 
-// Runs `described` on the command line and returns the exit status: 0 once
+// Runs `program` on the command line and returns the exit status: 0 once
 // the output is in place, and after --help or --version; 2 for a command
 // line that is not one (see options.hpp); 1 for every other failure.
 // Messages go to standard output, followed by the usage text, except where
 // the output itself is standard output: then to standard error, so that
 // the output carries nothing but what was made.
-int run_program(const program& described, int argc, const arg_char* const* argv);
+int run_program(const program& program, int argc, const arg_char* const* argv);
 
 #endif

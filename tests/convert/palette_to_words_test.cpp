@@ -127,9 +127,12 @@ TEST(ConvertPaletteEntries, TrailedPaletteConvertsItsCount)
         std::size_t words;
     };
     const example examples[] = {
-        {1, result::outcome::done, 1},     {16, result::outcome::done, 16},
-        {256, result::outcome::done, 256}, {0, result::outcome::refused_input, 0},
-        {257, result::outcome::refused_input, 0},   {0xFFFF, result::outcome::refused_input, 0},
+        {1, result::outcome::done, 1},
+        {16, result::outcome::done, 16},
+        {256, result::outcome::done, 256},
+        {0, result::outcome::refused_input, 0},
+        {257, result::outcome::refused_input, 0},
+        {0xFFFF, result::outcome::refused_input, 0},
     };
     for (const example& e : examples) {
         const bytes trailer{static_cast<char>(e.count >> 8U), static_cast<char>(e.count & 0xFFU), 0, 0};
@@ -151,8 +154,8 @@ TEST(ConvertPaletteEntries, PartEntriesAreRefusedAfterTheWholeOnes)
             random_palette(size / ENTRY_SIZE + 1, static_cast<unsigned>(size)).substr(0, size);
         const converted back = convert_back(palette);
         EXPECT_EQ(back.status.what, result::outcome::refused_input) << size;
-        EXPECT_EQ(back.status.detail,
-                  "is not a palette: " + std::to_string(size) + " bytes is not a whole number of 3-byte entries");
+        EXPECT_EQ(back.status.detail, "is not a palette: " + std::to_string(size) +
+                                          " bytes is not a whole number of 3-byte entries");
         EXPECT_EQ(back.words, words_for(palette, size / ENTRY_SIZE)) << size;
     }
 }
@@ -165,8 +168,10 @@ TEST(ConvertPaletteEntries, ReadErrorIsNotTheEnd)
         std::istream in(&source);
         std::ostringstream out;
         EXPECT_EQ(convert_palette_entries(in, out).what, result::outcome::cannot_read_input) << good_bytes;
-        const bytes before = words_for(palette, good_bytes / ENTRY_SIZE);
-        EXPECT_EQ(out.str(), before.substr(0, out.str().size())) << good_bytes;
+        // Nothing of the block that failed: the words of every whole block
+        // read before it, exactly.
+        const std::size_t whole_blocks = good_bytes / (BLOCK_ENTRIES * ENTRY_SIZE);
+        EXPECT_EQ(out.str(), words_for(palette, whole_blocks * BLOCK_ENTRIES)) << good_bytes;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "shared.hpp"
 #include "signals.hpp"
+#include "unnamed_file.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -29,70 +30,6 @@ constexpr mode_t PRIVATE_MODE = 0600;
 mode_t creation_mode(const output_target& target)
 {
     return target.inherited.present ? PRIVATE_MODE : NEW_FILE_MODE;
-}
-
-// Returns an empty file, with errno telling why, if the file system has no
-// unnamed files or refused one.
-unique_file create_unnamed(const output_target& target)
-{
-#ifdef PALCONV_NAMED_TEMPORARY_ONLY
-    static_cast<void>(target);
-    errno = EOPNOTSUPP;
-    return {};
-#else
-    // A whole unnamed file is named through its entry in /proc, or directly
-    // by a program that may (root); where neither can be, it could never be
-    // named, so a named file is made from the start instead.
-    if (geteuid() != 0 && faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) != 0) {
-        errno = EOPNOTSUPP;
-        return {};
-    }
-    return unique_file(again_if_interrupted([&] {
-        return openat(target.directory.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, creation_mode(target));
-    }));
-#endif
-}
-
-bool lacks_unnamed_files(int error)
-{
-    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
-// Gives the unnamed `file` the name `name` in `directory`. Through the
-// descriptor's entry in /proc where that is mounted, or directly where the
-// program may (root).
-creation link_unnamed(int file, int directory, const std::string& name)
-{
-    const std::string entry = "/proc/self/fd/" + std::to_string(file);
-    int result = again_if_interrupted(
-        [&] { return linkat(AT_FDCWD, entry.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW); });
-    if (result != 0 && errno != EEXIST) {
-        result =
-            again_if_interrupted([&] { return linkat(file, "", directory, name.c_str(), AT_EMPTY_PATH); });
-    }
-    if (result == 0) {
-        return creation::created;
-    }
-    return errno == EEXIST ? creation::exists : creation::failed;
-}
-
-enum class linked { as_the_output, under_a_fresh_name, failed };
-
-// Gives the whole unnamed `file` a name: the output's own where nothing holds
-// it, so that no moment exists in which the directory shows a file of the
-// program's; a fresh one, put in `name`, otherwise.
-linked link_whole_file(int file, const output_target& target, std::string_view prefix, name_source source,
-                       std::string& name)
-{
-    const int directory = target.directory.get();
-    if (!target.occupied && link_unnamed(file, directory, target.name.native()) == creation::created) {
-        return linked::as_the_output;
-    }
-    name = create_under_fresh_name(
-        prefix, source, [&](const std::string& fresh) { return link_unnamed(file, directory, fresh); });
-    // Signals stay held until the name is gone again, renamed or removed, so
-    // no handler needs to know of it.
-    return name.empty() ? linked::failed : linked::under_a_fresh_name;
 }
 
 bool rename_over(int directory, const std::string& name, const std::filesystem::path& target)
@@ -124,20 +61,6 @@ bool only_adds_names(int directory)
 #endif
 }
 
-// Closes `file`, checked, and leaves in it a duplicate that keeps the
-// unnamed file: the close that may report a write error then comes before
-// the file has a name, so a failure never has a name of the program's to
-// take back, which another run may have filled meanwhile.
-bool close_keeping(unique_file& file)
-{
-    unique_file kept(fcntl(file.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
-    if (!kept || !file.close()) {
-        return false;
-    }
-    file = std::move(kept);
-    return true;
-}
-
 } // namespace
 
 replacement replacement::begin(const output_target& target, std::string_view prefix, name_source source)
@@ -147,7 +70,7 @@ replacement replacement::begin(const output_target& target, std::string_view pre
     if (append_only && target.occupied) {
         return made;
     }
-    made.file_ = create_unnamed(target);
+    made.file_ = create_unnamed(target, creation_mode(target));
     if (!made.file_ && lacks_unnamed_files(errno) && !append_only) {
         const int directory = target.directory.get();
         const signals_held held;
@@ -187,7 +110,7 @@ void replacement::discard()
 
 result replacement::abandon(result::outcome what)
 {
-    const result failed = result::failed(what, errno);
+    result failed = result::failed(what, errno);
     discard();
     return failed;
 }

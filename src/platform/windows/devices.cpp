@@ -1,6 +1,5 @@
 #include "names.hpp"
 
-
 #include <windows.h>
 
 #include <cwctype>

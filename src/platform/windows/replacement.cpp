@@ -170,7 +170,7 @@ void replacement::discard()
 
 result replacement::abandon(result::outcome what)
 {
-    const result failed = result::failed(what, static_cast<int>(GetLastError()));
+    result failed = result::failed(what, static_cast<int>(GetLastError()));
     discard();
     return failed;
 }
@@ -184,7 +184,7 @@ result replacement::commit()
     bool marked = true;
     if (!rename_by_handle(handle, target_->path, marked)) {
         const fs::path path = beside(*target_, name_);
-        const result failed = abandon(result::outcome::cannot_open_output);
+        result failed = abandon(result::outcome::cannot_open_output);
         if (!marked) {
             DeleteFileW(path.c_str());
         }

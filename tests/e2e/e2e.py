@@ -6,6 +6,7 @@ import sys
 
 import e2e_harness
 import fault_injection_cases  # noqa: F401
+import format_cases  # noqa: F401
 import output_path_cases  # noqa: F401  (each module registers its cases)
 import palconv_cases  # noqa: F401
 import system_call_cases  # noqa: F401

@@ -44,6 +44,13 @@ struct picture {
     std::size_t width = 0;
     std::size_t height = 0;
     std::vector<std::uint8_t> rgba; // 8 bits a channel
+
+    void resize(int wide, int high)
+    {
+        width = static_cast<std::size_t>(wide);
+        height = static_cast<std::size_t>(high);
+        rgba.resize(width * height * CHANNELS);
+    }
 };
 
 std::uint32_t big_endian(const std::string& bytes, std::size_t at)
@@ -75,16 +82,11 @@ result decode(const std::string& file, picture& decoded)
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (stbi_info_from_memory(bytes, length, &width, &height, &channels) == 0) {
-        return not_a_palette(std::string("not a PNG picture that can be read (") + stbi_failure_reason() + ")");
-    }
-    decoded.width = static_cast<std::size_t>(width);
-    decoded.height = static_cast<std::size_t>(height);
-    decoded.rgba.resize(decoded.width * decoded.height * CHANNELS);
     if (stbi_is_16_bit_from_memory(bytes, length) != 0) {
         const std::unique_ptr<stbi_us, freed> pixels(
             stbi_load_16_from_memory(bytes, length, &width, &height, &channels, CHANNELS));
         if (pixels) {
+            decoded.resize(width, height);
             for (std::size_t i = 0; i < decoded.rgba.size(); ++i) {
                 decoded.rgba[i] = static_cast<std::uint8_t>((pixels.get()[i] * 255U + 32767U) / 65535U);
             }
@@ -94,6 +96,7 @@ result decode(const std::string& file, picture& decoded)
         const std::unique_ptr<stbi_uc, freed> pixels(
             stbi_load_from_memory(bytes, length, &width, &height, &channels, CHANNELS));
         if (pixels) {
+            decoded.resize(width, height);
             std::memcpy(decoded.rgba.data(), pixels.get(), decoded.rgba.size());
             return {};
         }

@@ -12,6 +12,9 @@ machine's drift hits both sides alike:
     on a 128-byte input, where start-up is all there is;
   - unpalconv the same way: against the I/O floor of its own output on a
     large palette, and against the minimal converter on a 384-byte one;
+  - palconv writing a GIMP palette and a hex list of 64 MiB of colour words,
+    each against the I/O floor for as many output bytes, and unpalconv
+    reading them back against the floor for reading them;
 then counts instructions per colour word with callgrind, for palconv and for
 a palconv with only the portable loop, and has the kernel report peak
 memory for a large and a small input. Prints the README's table in
@@ -104,6 +107,8 @@ def main():
     parser.add_argument("--small-runs", type=int, default=300, help="alternating pairs on 128 bytes")
     parser.add_argument("--pin", type=int, metavar="CPU",
                         help="run everything on this processor alone, as taskset -c CPU would")
+    parser.add_argument("--formats-only", action="store_true",
+                        help="measure only the GIMP palette's and the hex list's ways there and back")
     parser.add_argument("--start-up-only", action="store_true",
                         help="measure only the small inputs, where start-up is all there is")
     args = parser.parse_args()
@@ -122,8 +127,8 @@ def main():
     with scratch_directory() as directory:
         d = Path(directory)
         storage = file_system_of(d)
-        inputs = {"128B": 128, "384B.pal": 384}
-        if not args.start_up_only:
+        inputs = {"128B": 128, "384B.pal": 384, "64MiB": 64 * MIB}
+        if not args.start_up_only and not args.formats_only:
             inputs.update({"large": args.mib * MIB, "4MiB": 4 * MIB, "1KiB": 1024,
                            "large.pal": args.mib * MIB // 3 * 3})
         for name, size in inputs.items():
@@ -131,6 +136,10 @@ def main():
                 for offset in range(0, size, MIB):
                     f.write(os.urandom(min(MIB, size - offset)))
         out = str(d / "out.pal")
+        if args.formats_only:
+            formats = measure_formats(args, d, palconv, unpalconv, floor)
+            print_formats(args, formats)
+            return
         small, small_palette = str(d / "128B.bin"), str(d / "384B.pal.bin")
         small_palconv, small_minimal = alternate([[palconv, small, out], [minimal, small, out]],
                                                  args.small_runs)
@@ -138,6 +147,7 @@ def main():
                                                     [minimal, small_palette, out]], args.small_runs)
         if not args.start_up_only:
             large = measure_large(args, d, out, palconv, unpalconv, floor, per_word, portable)
+            formats = measure_formats(args, d, palconv, unpalconv, floor)
 
     pinned = f", pinned to processor {args.pin}" if args.pin is not None else ""
     print(f"`python3 bench/bench.py` on {machine()}, {datetime.date.today().isoformat()}, inputs on {storage}"
@@ -147,6 +157,7 @@ def main():
     print("|---|---|")
     if not args.start_up_only:
         print_large(args, large)
+        print_formats(args, formats)
     print(f"| 128-byte input: palconv / minimal static C converter (median of {args.small_runs} alternating pairs) | "
           f"{small_palconv * 1000:.3f} ms / {small_minimal * 1000:.3f} ms = {small_palconv / small_minimal:.2f} |")
     print(f"| unpalconv, 384-byte palette: unpalconv / minimal static C converter (median of {args.small_runs} "
@@ -192,6 +203,39 @@ def print_large(args, f):
     print(f"| peak memory, {args.mib} MiB input / 1 KiB input | {f['memory_large']} KiB / {f['memory_small']} KiB |")
     print(f"| unpalconv, {args.mib} MiB palette: unpalconv / I/O floor (median of {args.pairs} alternating pairs) | "
           f"{f['back'] * 1000:.0f} ms / {f['back_floor'] * 1000:.0f} ms = {f['back'] / f['back_floor']:.2f} |")
+
+
+def measure_formats(args, d, palconv, unpalconv, floor):
+    """For each text format streamed in constant memory: palconv writing it
+    from 64 MiB of random colour words and unpalconv reading it back, each
+    against the I/O floor for the same bytes in and out."""
+    words = str(d / "64MiB.bin")
+    figures = {}
+    for name in ["gpl", "hex"]:
+        palette, back = str(d / f"out.{name}"), str(d / "back.bin")
+        run([palconv, "-f", name, words, palette])
+        size = os.path.getsize(palette)
+        figures[name, "write"] = alternate([[palconv, "-f", name, words, palette],
+                                            [floor, "--to", str(size), words, str(d / "floor.out")]], args.pairs)
+        figures[name, "read"] = alternate([[unpalconv, "-f", name, palette, back],
+                                           [floor, "--to", str(64 * MIB), palette, str(d / "floor.out")]],
+                                          args.pairs)
+        figures[name, "size"] = size
+        figures[name, "memory"] = (peak_memory(palconv, "-f", name, words, palette),
+                                   peak_memory(unpalconv, "-f", name, palette, back))
+        os.unlink(palette)
+    return figures
+
+
+def print_formats(args, f):
+    for name in ["gpl", "hex"]:
+        (there, there_floor), (back, back_floor) = f[name, "write"], f[name, "read"]
+        print(f"| {name}, 64 MiB of colour words to {f[name, 'size'] / MIB:.0f} MiB: palconv / I/O floor "
+              f"(median of {args.pairs} alternating pairs) | {there * 1000:.0f} ms / {there_floor * 1000:.0f} ms = "
+              f"{there / there_floor:.2f} |")
+        print(f"| {name}, back to 64 MiB of colour words: unpalconv / I/O floor (median of {args.pairs} "
+              f"alternating pairs) | {back * 1000:.0f} ms / {back_floor * 1000:.0f} ms = {back / back_floor:.2f} |")
+        print(f"| {name}, peak memory there / back | {f[name, 'memory'][0]} KiB / {f[name, 'memory'][1]} KiB |")
 
 
 def machine():

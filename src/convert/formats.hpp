@@ -46,7 +46,7 @@ public:
     // that follow the quoted input name in the message; a read error is
     // told by finish(), as one later in the input would be, so that the
     // output is opened alike.
-    result start(std::optional<palette_format> forced, std::string_view file_name, std::istream& in,
+    result start(std::optional<palette_format> forced, std::string_view file_name, std::istream& input,
                  std::optional<std::uint64_t> size = std::nullopt);
     // Writes one colour word for each entry of the whole palette, its first
     // bytes included, to `words`. A refused
@@ -64,7 +64,7 @@ private:
 };
 
 // Both steps at once.
-result read_palette(std::optional<palette_format> forced, std::string_view file_name, std::istream& in,
+result read_palette(std::optional<palette_format> forced, std::string_view file_name, std::istream& input,
                     std::ostream& words, std::optional<std::uint64_t> size = std::nullopt);
 
 #endif

@@ -25,12 +25,12 @@ constexpr arg_view END_OF_OPTIONS = PALCONV_ARG("--");
 std::optional<palette_format> format_named(arg_view name)
 {
     std::string narrow;
-    for (const arg_char c : name) {
-        const auto code = static_cast<unsigned long>(c);
+    for (const arg_char character : name) {
+        const auto code = static_cast<unsigned long>(std::char_traits<arg_char>::to_int_type(character));
         if (code == 0 || code > 0x7FU) {
             return std::nullopt;
         }
-        narrow += static_cast<char>(c);
+        narrow += static_cast<char>(character);
     }
     return palette_format_named(narrow);
 }

@@ -117,8 +117,10 @@ int run_program(const program& program, int argc, const arg_char* const* argv)
     const fs::path input_path(parsed.first);
     const fs::path output_path(parsed.second);
     const platform::output_target output = platform::look_up_output(output_path);
-    run_request request{parsed.format, platform::display_name(input_path),
-                        output.is_standard_output ? std::string() : platform::display_name(output_path), {}};
+    run_request request{parsed.format,
+                        platform::display_name(input_path),
+                        output.is_standard_output ? std::string() : platform::display_name(output_path),
+                        {}};
     const result outcome = convert_file(program, request, input_path, output);
     if (outcome.done()) {
         return EXIT_SUCCESS;

@@ -16,14 +16,14 @@
 
 namespace {
 
-constexpr palette_format ALL[] = {palette_format::raw,  palette_format::act, palette_format::jasc,
-                                  palette_format::gpl,  palette_format::riff, palette_format::hex,
+constexpr palette_format ALL[] = {palette_format::raw,      palette_format::act,  palette_format::jasc,
+                                  palette_format::gpl,      palette_format::riff, palette_format::hex,
                                   palette_format::paintnet, palette_format::png};
 
 bool counts_first(palette_format format)
 {
-    return format == palette_format::act || format == palette_format::jasc || format == palette_format::riff ||
-           format == palette_format::png;
+    return format == palette_format::act || format == palette_format::jasc ||
+           format == palette_format::riff || format == palette_format::png;
 }
 
 std::string round_trip(palette_format format, const std::string& words)
@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istream in(&source);
     std::ostringstream out;
     palette_reader reader;
-    result read = reader.start(forced, name, in, fuzz.input_fails ? std::nullopt : std::optional(palette.size()));
+    result read =
+        reader.start(forced, name, in, fuzz.input_fails ? std::nullopt : std::optional(palette.size()));
     if (read.done()) {
         read = reader.finish(out);
     }

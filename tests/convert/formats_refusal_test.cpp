@@ -24,13 +24,15 @@ struct refusal {
 };
 
 // One colour row of the picture: n swatches one pixel square.
-bytes one_row_png(std::uint32_t width, std::uint32_t height, const std::vector<unsigned>& rgba_of_pixel_zero = {})
+bytes one_row_png(std::uint32_t width, std::uint32_t height,
+                  const std::vector<unsigned>& rgba_of_pixel_zero = {})
 {
     png_maker::image picture;
     picture.width = width;
     picture.height = height;
     picture.pixel = [&](std::uint32_t x, std::uint32_t) {
-        return x == 0 && !rgba_of_pixel_zero.empty() ? rgba_of_pixel_zero : std::vector<unsigned>{9, 9, 9, 255};
+        return x == 0 && !rgba_of_pixel_zero.empty() ? rgba_of_pixel_zero
+                                                     : std::vector<unsigned>{9, 9, 9, 255};
     };
     return png_maker::encode(picture);
 }
@@ -72,21 +74,30 @@ std::vector<refusal> refusals()
         // jasc
         {jasc, "", "is not a palette: line 1: expected JASC-PAL"},
         {jasc, "JASC-PAL\n0101\n0\n", "is not a palette: line 2: expected the version 0100"},
-        {jasc, "JASC-PAL\n0100\nsixteen\n", "is not a palette: line 3: expected a count of entries from 0 to 65535"},
-        {jasc, "JASC-PAL\n0100\n65536\n", "is not a palette: line 3: expected a count of entries from 0 to 65535"},
+        {jasc, "JASC-PAL\n0100\nsixteen\n",
+         "is not a palette: line 3: expected a count of entries from 0 to 65535"},
+        {jasc, "JASC-PAL\n0100\n65536\n",
+         "is not a palette: line 3: expected a count of entries from 0 to 65535"},
         {std::nullopt, "JASC-PAL\r\n0100\r\n2\r\n1 2 3\r\n",
          "is not a palette: line 5: the count says 2 but 1 entries follow"},
         {std::nullopt, "JASC-PAL\n0100\n1\n1 2 3\n4 5 6\n",
          "is not a palette: line 5: the count says 1 but more entries follow"},
-        {std::nullopt, "JASC-PAL\n0100\n1\n1 2 256\n", "is not a palette: line 4: expected three numbers from 0 to 255"},
-        {std::nullopt, "JASC-PAL\n0100\n1\n1 2\n", "is not a palette: line 4: expected three numbers from 0 to 255"},
-        {std::nullopt, "JASC-PAL\n0100\n1\n1 2 3 4\n", "is not a palette: line 4: expected three numbers from 0 to 255"},
-        {std::nullopt, "JASC-PAL\n0100\n1\n-1 2 3\n", "is not a palette: line 4: expected three numbers from 0 to 255"},
+        {std::nullopt, "JASC-PAL\n0100\n1\n1 2 256\n",
+         "is not a palette: line 4: expected three numbers from 0 to 255"},
+        {std::nullopt, "JASC-PAL\n0100\n1\n1 2\n",
+         "is not a palette: line 4: expected three numbers from 0 to 255"},
+        {std::nullopt, "JASC-PAL\n0100\n1\n1 2 3 4\n",
+         "is not a palette: line 4: expected three numbers from 0 to 255"},
+        {std::nullopt, "JASC-PAL\n0100\n1\n-1 2 3\n",
+         "is not a palette: line 4: expected three numbers from 0 to 255"},
         // gpl
         {gpl, "GIMP palette\n", "is not a palette: line 1: expected GIMP Palette"},
-        {std::nullopt, "GIMP Palette\n1 2 3\n4 5 300\n", "is not a palette: line 3: expected three numbers from 0 to 255"},
-        {std::nullopt, "GIMP Palette\n1 2 3\nName: late\n", "is not a palette: line 3: expected three numbers from 0 to 255"},
-        {std::nullopt, "GIMP Palette\n1 2 3x\n", "is not a palette: line 2: expected three numbers from 0 to 255"},
+        {std::nullopt, "GIMP Palette\n1 2 3\n4 5 300\n",
+         "is not a palette: line 3: expected three numbers from 0 to 255"},
+        {std::nullopt, "GIMP Palette\n1 2 3\nName: late\n",
+         "is not a palette: line 3: expected three numbers from 0 to 255"},
+        {std::nullopt, "GIMP Palette\n1 2 3x\n",
+         "is not a palette: line 2: expected three numbers from 0 to 255"},
         {std::nullopt, "GIMP Palette\n1 2", "is not a palette: line 2: expected three numbers from 0 to 255"},
         // hex
         {hex, "ffffff\nfffff\n", "is not a palette: line 2: expected a colour as rrggbb"},
@@ -111,20 +122,25 @@ std::vector<refusal> refusals()
         {std::nullopt, riff_head + "data\x08\x00\x00\x00\x00\x02\x01\x00\x01\x02\x03\x00"s,
          "is not a palette: its palette version is 512, not 768 (0x0300)"},
         // act
-        {act, bytes(769, '\0'), "is not a palette: 769 bytes is not an Adobe Color Table of 768 or 772 bytes"},
-        {act, bytes(768, '\0') + "\x01\x01\xFF\xFF"s, "is not a palette: its entry count 257 is not 1 to 256"},
+        {act, bytes(769, '\0'),
+         "is not a palette: 769 bytes is not an Adobe Color Table of 768 or 772 bytes"},
+        {act, bytes(768, '\0') + "\x01\x01\xFF\xFF"s,
+         "is not a palette: its entry count 257 is not 1 to 256"},
         // raw keeps its own two messages
-        {std::nullopt, bytes(770, '\0'), "is not a palette: 770 bytes is not a whole number of 3-byte entries"},
-        {std::nullopt, bytes(768, '\0') + "\x00\x00\xFF\xFF"s, "is not a palette: its entry count 0 is not 1 to 256"},
+        {std::nullopt, bytes(770, '\0'),
+         "is not a palette: 770 bytes is not a whole number of 3-byte entries"},
+        {std::nullopt, bytes(768, '\0') + "\x00\x00\xFF\xFF"s,
+         "is not a palette: its entry count 0 is not 1 to 256"},
         // png
         {png, "GIF89a", "is not a palette: not a PNG picture"},
-        {std::nullopt, one_row_png(16, 16).substr(0, 60), "is not a palette: not a PNG picture that can be read (outofdata)"},
+        {std::nullopt, one_row_png(16, 16).substr(0, 60),
+         "is not a palette: not a PNG picture that can be read (outofdata)"},
         {std::nullopt, huge_header_png(),
-         "is not a palette: its 1073741824 x 1073741824 pixels are more than a picture of 4096 entries needs"},
+         "is not a palette: its 1073741824 x 1073741824 pixels are more than a picture of 4096 entries "
+         "needs"},
         {std::nullopt, one_row_png(4097, 1),
          "is not a palette: its 4097 x 1 pixels are more than a picture of 4096 entries needs"},
-        {std::nullopt, one_row_png(16, 4096),
-         "is not a palette: it holds more than 4096 entries"},
+        {std::nullopt, one_row_png(16, 4096), "is not a palette: it holds more than 4096 entries"},
         {std::nullopt, photograph_png(), "is not a palette: the cell in row 1, column 1 is not one colour"},
         {std::nullopt, one_row_png(32, 3),
          "is not a palette: its 32 x 3 pixels are neither one row of entries nor 16 columns of square cells"},

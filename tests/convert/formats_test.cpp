@@ -82,8 +82,8 @@ TEST(formats, read_the_fixture_in_every_format_forced_and_told)
     for (const fixture& each : fixtures()) {
         const bytes expected =
             each.format == palette_format::raw ? WORDS_BACK + bytes(253 * 2, '\0') : WORDS_BACK;
-        for (const std::optional<palette_format> forced : {std::optional<palette_format>(each.format),
-                                                          std::optional<palette_format>()}) {
+        for (const std::optional<palette_format> forced :
+             {std::optional<palette_format>(each.format), std::optional<palette_format>()}) {
             // Told by content under a name that says nothing, or by the
             // extension where there is no content to tell.
             const char* name = each.format == palette_format::hex        ? "in.HEX"
@@ -116,6 +116,9 @@ TEST(formats, content_tells_before_the_extension)
     // A byte-order mark before a text header; a JASC file named .hex.
     EXPECT_EQ(read(std::nullopt, "\xEF\xBB\xBFGIMP Palette\n1 2 3\n", "x.bin").out, "\x00\x00"s);
     EXPECT_EQ(read(std::nullopt, "JASC-PAL\n0100\n1\n255 255 255\n", "x.hex").out, "\xEE\x0E"s);
+    // Too short to be told by its first bytes: raw.
+    EXPECT_EQ(read(std::nullopt, "RIFF\x09", "x.pal").outcome.detail,
+              "is not a palette: 5 bytes is not a whole number of 3-byte entries");
     // A .act file is raw: 768 bytes are 256 entries.
     EXPECT_EQ(read(std::nullopt, bytes(768, '\xFF'), "x.act").out.size(), 512U);
     // Six bytes that would be a hex line are raw under a name that is not
@@ -168,9 +171,9 @@ TEST(formats, every_level_comes_back_through_every_format)
 {
     const bytes words = all_levels();
     ASSERT_EQ(words.size(), 2U * 512);
-    for (const palette_format format : {palette_format::raw, palette_format::act, palette_format::jasc,
-                                        palette_format::gpl, palette_format::riff, palette_format::hex,
-                                        palette_format::paintnet, palette_format::png}) {
+    for (const palette_format format :
+         {palette_format::raw, palette_format::act, palette_format::jasc, palette_format::gpl,
+          palette_format::riff, palette_format::hex, palette_format::paintnet, palette_format::png}) {
         // An Adobe Color Table holds 256: the levels go through it in halves.
         const bool halves = format == palette_format::act;
         bytes back;
@@ -208,9 +211,12 @@ TEST(formats, count_first_formats_refuse_more_than_they_hold_and_write_nothing)
         const char* detail;
     };
     for (const limit& each : {
-             limit{palette_format::act, 256, "has more than 256 colour words: an Adobe Color Table holds 256 at most"},
-             limit{palette_format::jasc, 65535, "has more than 65535 colour words: a JASC palette holds 65535 at most"},
-             limit{palette_format::riff, 65535, "has more than 65535 colour words: a RIFF palette holds 65535 at most"},
+             limit{palette_format::act, 256,
+                   "has more than 256 colour words: an Adobe Color Table holds 256 at most"},
+             limit{palette_format::jasc, 65535,
+                   "has more than 65535 colour words: a JASC palette holds 65535 at most"},
+             limit{palette_format::riff, 65535,
+                   "has more than 65535 colour words: a RIFF palette holds 65535 at most"},
              limit{palette_format::png, 4096,
                    "has more than 4096 colour words: a palette picture holds 4096 at most"},
          }) {

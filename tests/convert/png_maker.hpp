@@ -89,10 +89,9 @@ inline std::string encode(const image& picture)
         std::uint32_t x0, y0, dx, dy;
     };
     const std::vector<pass> passes =
-        picture.interlaced
-            ? std::vector<pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
-                                {0, 1, 1, 2}}
-            : std::vector<pass>{{0, 0, 1, 1}};
+        picture.interlaced ? std::vector<pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                               {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                           : std::vector<pass>{{0, 0, 1, 1}};
     std::string rows;
     for (const pass& p : passes) {
         if (p.x0 >= picture.width || p.y0 >= picture.height) {

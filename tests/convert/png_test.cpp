@@ -76,7 +76,9 @@ TEST(png, every_colour_type_and_depth_is_taken)
     grey.depth = 16;
     grey.colour_type = 0;
     grey.interlaced = true;
-    grey.pixel = [](std::uint32_t x, std::uint32_t) { return std::vector<unsigned>{x == 0 ? 0x2020U : x == 1 ? 0xFFFFU : 0x5AFFU}; };
+    grey.pixel = [](std::uint32_t x, std::uint32_t) {
+        return std::vector<unsigned>{x == 0 ? 0x2020U : x == 1 ? 0xFFFFU : 0x5AFFU};
+    };
     variants.push_back({"grey 16", grey, "\x22\x02\xEE\x0E\x66\x06"s});
     // Grey at 1 bit, 16 x 16: cells of one pixel, sixteen rows.
     png_maker::image bits;

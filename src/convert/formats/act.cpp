@@ -53,19 +53,20 @@ result read_act(const read_request& request)
     std::string kept;
     std::uint64_t total = 0;
     std::array<char, 4096> block{};
-    while (request.in) {
-        request.in.read(block.data(), block.size());
-        const auto got = static_cast<std::size_t>(request.in.gcount());
+    while (request.input) {
+        request.input.read(block.data(), block.size());
+        const auto got = static_cast<std::size_t>(request.input.gcount());
         if (total < TRAILED_PALETTE_SIZE) {
             kept.append(block.data(), std::min<std::size_t>(got, TRAILED_PALETTE_SIZE + 1 - kept.size()));
         }
         total += got;
     }
-    if (request.in.bad()) {
+    if (request.input.bad()) {
         return result::failed(result::outcome::cannot_read_input);
     }
     if (total != TABLE_SIZE && total != TRAILED_PALETTE_SIZE) {
-        return not_a_palette(std::to_string(total) + " bytes is not an Adobe Color Table of 768 or 772 bytes");
+        return not_a_palette(std::to_string(total) +
+                             " bytes is not an Adobe Color Table of 768 or 772 bytes");
     }
     std::istringstream table(kept);
     return read_raw({table, request.words, total});

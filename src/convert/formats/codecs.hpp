@@ -26,7 +26,7 @@ struct write_request {
 // What a reader is given besides the streams: the size of the input, where
 // it is known before reading.
 struct read_request {
-    std::istream& in;
+    std::istream& input;
     std::ostream& words;
     std::optional<std::uint64_t> size;
 };

@@ -11,7 +11,7 @@ std::size_t word_input::read(std::uint16_t* words, std::size_t capacity)
 {
     capacity = std::min(capacity, WORD_BLOCK);
     in_.read(reinterpret_cast<char*>(bytes_.data()), static_cast<std::streamsize>(capacity * WORD_SIZE));
-    std::size_t count = static_cast<std::size_t>(in_.gcount());
+    auto count = static_cast<std::size_t>(in_.gcount());
     if (count % WORD_SIZE != 0) {
         bytes_[count++] = 0; // the high byte of a lone last byte
     }
@@ -27,13 +27,13 @@ bool word_input::failed() const
     return in_.bad();
 }
 
-bool read_words_up_to(std::istream& in, std::size_t limit, std::vector<std::uint16_t>& words)
+bool read_words_up_to(std::istream& input, std::size_t limit, std::vector<std::uint16_t>& words)
 {
-    word_input input(in);
+    word_input words_in(input);
     std::array<std::uint16_t, 1024> block{};
     for (;;) {
         const std::size_t room = limit + 1 - std::min(words.size(), limit + 1);
-        const std::size_t count = input.read(block.data(), std::min(block.size(), room));
+        const std::size_t count = words_in.read(block.data(), std::min(block.size(), room));
         words.insert(words.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count));
         if (words.size() > limit) {
             return false;
@@ -90,7 +90,8 @@ bool line_reader::next(std::string_view& line)
         any = true;
         const char* start = buffer_.data() + position_;
         const auto* found = static_cast<const char*>(std::memchr(start, '\n', end_ - position_));
-        const std::size_t length = found != nullptr ? static_cast<std::size_t>(found - start) : end_ - position_;
+        const std::size_t length =
+            found != nullptr ? static_cast<std::size_t>(found - start) : end_ - position_;
         position_ += length + (found != nullptr ? 1 : 0);
         if (found != nullptr && carried_.empty()) {
             line = std::string_view(start, length); // the line lies in the buffer: no copy
@@ -157,16 +158,16 @@ bool take_level(std::string_view& text, std::uint8_t& level)
 
 namespace {
 
-int hex_digit(char c)
+int hex_digit(char digit)
 {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+    if (digit >= '0' && digit <= '9') {
+        return digit - '0';
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
+    if (digit >= 'a' && digit <= 'f') {
+        return digit - 'a' + 10;
     }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
+    if (digit >= 'A' && digit <= 'F') {
+        return digit - 'A' + 10;
     }
     return -1;
 }
@@ -194,9 +195,9 @@ result not_a_palette(std::size_t line, std::string_view what)
     return result::refused("is not a palette: line " + std::to_string(line) + ": " + std::string(what));
 }
 
-result read_failure_or(const std::istream& in, result otherwise)
+result read_failure_or(const std::istream& input, result otherwise)
 {
-    return in.bad() ? result::failed(result::outcome::cannot_read_input) : std::move(otherwise);
+    return input.bad() ? result::failed(result::outcome::cannot_read_input) : std::move(otherwise);
 }
 
 } // namespace formats

@@ -34,7 +34,7 @@ inline constexpr std::array<std::uint8_t, 256> code_table = make_code_table();
 // being a word whose high byte is zero.
 class word_input {
 public:
-    explicit word_input(std::istream& in) : in_(in) {}
+    explicit word_input(std::istream& input) : in_(input) {}
     // Fills `words` with up to `capacity` words; returns how many, 0 at the
     // end of the input or on a read error.
     std::size_t read(std::uint16_t* words, std::size_t capacity);
@@ -47,7 +47,7 @@ private:
 
 // Reads every word of `in` into `words` unless there are more than `limit`;
 // returns false then, having read no further than one word past the limit.
-bool read_words_up_to(std::istream& in, std::size_t limit, std::vector<std::uint16_t>& words);
+bool read_words_up_to(std::istream& input, std::size_t limit, std::vector<std::uint16_t>& words);
 
 // The colour words a reader makes, held until a block is full (or, with
 // `hold_all`, until finish()), so that a palette refused within its first
@@ -83,7 +83,7 @@ class line_reader {
 public:
     static constexpr std::size_t MAX_LINE = 1024;
 
-    explicit line_reader(std::istream& in) : in_(in), buffer_(BUFFER) {}
+    explicit line_reader(std::istream& input) : in_(input), buffer_(BUFFER) {}
     // The next line; false at the end of the input or on a read error.
     bool next(std::string_view& line);
     // The number of the line next() gave last, from 1.
@@ -105,9 +105,9 @@ private:
     bool at_end_ = false;
 };
 
-inline bool is_blank(char c)
+inline bool is_blank(char character)
 {
-    return c == ' ' || c == '\t';
+    return character == ' ' || character == '\t';
 }
 
 std::string_view trim(std::string_view text);
@@ -124,7 +124,7 @@ result not_a_palette(std::string_view what);
 result not_a_palette(std::size_t line, std::string_view what);
 
 // What ends a read: a read error if there was one, else `otherwise`.
-result read_failure_or(const std::istream& in, result otherwise);
+result read_failure_or(const std::istream& input, result otherwise);
 
 } // namespace formats
 

@@ -6,6 +6,7 @@
 #include "common.hpp"
 #include "text_writer.hpp"
 
+#include <algorithm>
 #include <istream>
 #include <string>
 
@@ -60,11 +61,8 @@ private:
 std::string one_line(std::string_view name)
 {
     std::string line(name);
-    for (char& c : line) {
-        if (c == '\n' || c == '\r') {
-            c = ' ';
-        }
-    }
+    std::replace_if(
+        line.begin(), line.end(), [](char character) { return character == '\n' || character == '\r'; }, ' ');
     return line;
 }
 
@@ -88,7 +86,7 @@ result write_gpl(const write_request& request)
         for (std::size_t i = 0; i < count; ++i) {
             char* out = block.end();
             std::memcpy(out, prefixes.text[words[i] & 0xFFFU].data(), PREFIX_WIDTH);
-            std::memcpy(out + PREFIX_WIDTH, index.data(), index.size());
+            std::copy(index.data(), index.data() + index.size(), out + PREFIX_WIDTH);
             block.grow(PREFIX_WIDTH + index.size());
             index.count_up();
         }
@@ -99,10 +97,10 @@ result write_gpl(const write_request& request)
 
 result read_gpl(const read_request& request)
 {
-    line_reader lines(request.in);
+    line_reader lines(request.input);
     std::string_view line;
     if (!lines.next(line) || !starts_with(line, "GIMP Palette")) {
-        return read_failure_or(request.in, not_a_palette(1, "expected GIMP Palette"));
+        return read_failure_or(request.input, not_a_palette(1, "expected GIMP Palette"));
     }
     word_output words(request.words, false);
     bool in_header = true;
@@ -114,7 +112,7 @@ result read_gpl(const read_request& request)
             continue;
         }
         in_header = false;
-        std::uint8_t levels[3] = {};
+        std::array<std::uint8_t, 3> levels{};
         std::string_view rest = line;
         if (!take_level(rest, levels[0]) || !take_level(rest, levels[1]) || !take_level(rest, levels[2]) ||
             (!rest.empty() && !is_blank(rest.front()))) {

@@ -15,7 +15,7 @@ constexpr std::size_t LINE_WIDTH = 8; // "rrggbb\n", and a byte the next line ov
 
 entry_texts<LINE_WIDTH> make_lines()
 {
-    constexpr char DIGITS[] = "0123456789abcdef";
+    constexpr std::string_view DIGITS = "0123456789abcdef";
     entry_texts<LINE_WIDTH> texts;
     texts.length = 7;
     for (std::size_t value = 0; value < texts.text.size(); ++value) {
@@ -50,7 +50,7 @@ result write_hex(const write_request& request)
 
 result read_hex(const read_request& request)
 {
-    line_reader lines(request.in);
+    line_reader lines(request.input);
     word_output words(request.words, false);
     std::string_view line;
     while (lines.next(line)) {
@@ -61,9 +61,9 @@ result read_hex(const read_request& request)
         if (line.front() == '#') {
             line.remove_prefix(1);
         }
-        std::uint8_t levels[3] = {};
-        if (line.size() != 6 || !hex_level(line.data(), levels[0]) || !hex_level(line.data() + 2, levels[1]) ||
-            !hex_level(line.data() + 4, levels[2])) {
+        std::array<std::uint8_t, 3> levels{};
+        if (line.size() != 6 || !hex_level(line.data(), levels[0]) ||
+            !hex_level(line.data() + 2, levels[1]) || !hex_level(line.data() + 4, levels[2])) {
             return not_a_palette(lines.number(), "expected a colour as rrggbb");
         }
         words.put(levels[0], levels[1], levels[2]);

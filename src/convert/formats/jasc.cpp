@@ -3,6 +3,7 @@
 #include "codecs.hpp"
 #include "common.hpp"
 
+#include <array>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -15,7 +16,7 @@ namespace {
 constexpr std::string_view THREE_NUMBERS = "expected three numbers from 0 to 255";
 
 // Takes "R G B" and nothing more from `line`.
-bool take_entry(std::string_view line, std::uint8_t (&levels)[3])
+bool take_entry(std::string_view line, std::array<std::uint8_t, 3>& levels)
 {
     for (std::uint8_t& level : levels) {
         if (!take_level(line, level)) {
@@ -29,11 +30,11 @@ bool take_count(std::string_view line, std::size_t& count)
 {
     line = trim(line);
     count = 0;
-    for (const char c : line) {
-        if (c < '0' || c > '9' || count > JASC_ENTRIES) {
+    for (const char digit : line) {
+        if (digit < '0' || digit > '9' || count > JASC_ENTRIES) {
             return false;
         }
-        count = count * 10 + static_cast<std::size_t>(c - '0');
+        count = count * 10 + static_cast<std::size_t>(digit - '0');
     }
     return !line.empty();
 }
@@ -52,7 +53,8 @@ result write_jasc(const write_request& request)
     std::string text = "JASC-PAL\r\n0100\r\n" + std::to_string(words.size()) + "\r\n";
     for (const std::uint16_t word : words) {
         const palette_entry entry = decode_colour_word(word);
-        text += std::to_string(entry[0]) + ' ' + std::to_string(entry[1]) + ' ' + std::to_string(entry[2]) + "\r\n";
+        text += std::to_string(entry[0]) + ' ' + std::to_string(entry[1]) + ' ' + std::to_string(entry[2]) +
+                "\r\n";
     }
     request.out.write(text.data(), static_cast<std::streamsize>(text.size()));
     return {};
@@ -60,18 +62,18 @@ result write_jasc(const write_request& request)
 
 result read_jasc(const read_request& request)
 {
-    line_reader lines(request.in);
+    line_reader lines(request.input);
     std::string_view line;
     if (!lines.next(line) || trim(line) != "JASC-PAL") {
-        return read_failure_or(request.in, not_a_palette(1, "expected JASC-PAL"));
+        return read_failure_or(request.input, not_a_palette(1, "expected JASC-PAL"));
     }
     if (!lines.next(line) || trim(line) != "0100") {
-        return read_failure_or(request.in, not_a_palette(2, "expected the version 0100"));
+        return read_failure_or(request.input, not_a_palette(2, "expected the version 0100"));
     }
     std::size_t count = 0;
     if (!lines.next(line) || !take_count(line, count) || count > JASC_ENTRIES) {
-        return read_failure_or(request.in, not_a_palette(3, "expected a count of entries from 0 to " +
-                                                                std::to_string(JASC_ENTRIES)));
+        return read_failure_or(request.input, not_a_palette(3, "expected a count of entries from 0 to " +
+                                                                   std::to_string(JASC_ENTRIES)));
     }
     // The count comes first, so every word is held, at most the limit's
     // worth, until the entries are known to match it.
@@ -79,10 +81,11 @@ result read_jasc(const read_request& request)
     const std::string mismatch = "the count says " + std::to_string(count) + " but ";
     for (std::size_t done = 0; done < count; ++done) {
         if (!lines.next(line)) {
-            return read_failure_or(request.in, not_a_palette(lines.number() + 1, mismatch + std::to_string(done) +
-                                                                                     " entries follow"));
+            return read_failure_or(
+                request.input,
+                not_a_palette(lines.number() + 1, mismatch + std::to_string(done) + " entries follow"));
         }
-        std::uint8_t levels[3] = {};
+        std::array<std::uint8_t, 3> levels{};
         if (lines.was_cut() || !take_entry(line, levels)) {
             return not_a_palette(lines.number(), THREE_NUMBERS);
         }

@@ -15,7 +15,7 @@ constexpr std::size_t LINE_WIDTH = 10; // "FFRRGGBB\r\n"
 
 entry_texts<LINE_WIDTH> make_lines()
 {
-    constexpr char DIGITS[] = "0123456789ABCDEF";
+    constexpr std::string_view DIGITS = "0123456789ABCDEF";
     entry_texts<LINE_WIDTH> texts;
     texts.length = LINE_WIDTH;
     for (std::size_t value = 0; value < texts.text.size(); ++value) {
@@ -54,7 +54,7 @@ result write_paintnet(const write_request& request)
 
 result read_paintnet(const read_request& request)
 {
-    line_reader lines(request.in);
+    line_reader lines(request.input);
     word_output words(request.words, false);
     std::string_view line;
     while (lines.next(line)) {
@@ -63,7 +63,7 @@ result read_paintnet(const read_request& request)
             continue;
         }
         std::uint8_t alpha = 0;
-        std::uint8_t levels[3] = {};
+        std::array<std::uint8_t, 3> levels{};
         if (line.size() != 8 || !hex_level(line.data(), alpha) || !hex_level(line.data() + 2, levels[0]) ||
             !hex_level(line.data() + 4, levels[1]) || !hex_level(line.data() + 6, levels[2])) {
             return not_a_palette(lines.number(), "expected a colour as aarrggbb");

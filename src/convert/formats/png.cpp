@@ -33,7 +33,8 @@ constexpr std::size_t MOST_BYTES = 16U << 20U;
 
 void append_to(void* context, void* data, int size)
 {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
 }
 
 struct freed {
@@ -45,6 +46,7 @@ struct picture {
     std::size_t height = 0;
     std::vector<std::uint8_t> rgba; // 8 bits a channel
 
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): width then height, as stb gives them
     void resize(int wide, int high)
     {
         width = static_cast<std::size_t>(wide);
@@ -53,19 +55,42 @@ struct picture {
     }
 };
 
-std::uint32_t big_endian(const std::string& bytes, std::size_t at)
+std::uint32_t big_endian(const std::string& bytes, std::size_t offset)
 {
     std::uint32_t value = 0;
-    for (std::size_t i = at; i < at + 4; ++i) {
+    for (std::size_t i = offset; i < offset + 4; ++i) {
         value = value << 8U | static_cast<std::uint8_t>(bytes[i]);
     }
     return value;
 }
 
+// `file` without its empty IDAT chunks, which hold nothing, and on which
+// stb copies from a null pointer; whatever is not a whole chunk is kept for
+// stb to refuse.
+std::string without_empty_data_chunks(const std::string& file)
+{
+    constexpr std::size_t SIGNATURE = 8;
+    constexpr std::size_t CHUNK_FRAME = 12; // length, type and CRC
+    std::string kept = file.substr(0, SIGNATURE);
+    std::size_t offset = SIGNATURE;
+    while (offset + CHUNK_FRAME <= file.size()) {
+        const std::uint64_t length = big_endian(file, offset);
+        if (length > file.size() - offset - CHUNK_FRAME) {
+            break;
+        }
+        if (length != 0 || file.compare(offset + 4, 4, "IDAT") != 0) {
+            kept.append(file, offset, CHUNK_FRAME + length);
+        }
+        offset += CHUNK_FRAME + length;
+    }
+    return kept.append(file, offset, std::string::npos);
+}
+
 // Decodes any colour type, bit depth and interlacing to 8-bit RGBA; a
 // 16-bit channel is rounded to the nearest 8-bit value.
-result decode(const std::string& file, picture& decoded)
+result decode(const std::string& original, picture& decoded)
 {
+    const std::string file = without_empty_data_chunks(original);
     const auto* bytes = reinterpret_cast<const stbi_uc*>(file.data());
     const auto length = static_cast<int>(file.size());
     if (file.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) {
@@ -109,32 +134,52 @@ std::string place(std::size_t row, std::size_t column)
     return "row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1);
 }
 
-// Reads the cells of `image`, `cell` pixels square, `columns` a row.
-result read_cells(const picture& image, std::size_t cell, std::size_t columns, word_output& words)
+// How the cells lie: `side` pixels square, `columns` a row.
+struct layout {
+    std::size_t side;
+    std::size_t columns;
+};
+
+const std::uint8_t* pixel_at(const picture& image, std::size_t left, std::size_t top)
 {
-    const std::size_t rows = image.height / cell;
+    return &image.rgba[CHANNELS * (top * image.width + left)];
+}
+
+// Whether every pixel of the cell is the colour of its first, or every
+// pixel is fully transparent, whatever its colour.
+bool one_colour(const picture& image, const layout& cells, std::size_t row, std::size_t column)
+{
+    const std::uint8_t* first = pixel_at(image, column * cells.side, row * cells.side);
+    const bool transparent = first[3] == 0;
+    for (std::size_t line = row * cells.side; line < (row + 1) * cells.side; ++line) {
+        const std::uint8_t* pixel = pixel_at(image, column * cells.side, line);
+        for (std::size_t i = 0; i < cells.side; ++i, pixel += CHANNELS) {
+            if (transparent ? pixel[3] != 0 : std::memcmp(pixel, first, CHANNELS) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+result read_cells(const picture& image, const layout& cells, word_output& words)
+{
     bool ended = false;
     std::size_t entries = 0;
-    for (std::size_t row = 0; row < rows; ++row) {
-        for (std::size_t column = 0; column < columns; ++column) {
-            const std::uint8_t* first = &image.rgba[CHANNELS * (row * cell * image.width + column * cell)];
-            const bool transparent = first[3] == 0;
-            for (std::size_t y = row * cell; y < (row + 1) * cell; ++y) {
-                const std::uint8_t* pixel = &image.rgba[CHANNELS * (y * image.width + column * cell)];
-                for (std::size_t x = 0; x < cell; ++x, pixel += CHANNELS) {
-                    if (transparent ? pixel[3] != 0 : std::memcmp(pixel, first, CHANNELS) != 0) {
-                        return not_a_palette("the cell in " + place(row, column) + " is not one colour");
-                    }
-                }
+    for (std::size_t row = 0; row < image.height / cells.side; ++row) {
+        for (std::size_t column = 0; column < cells.columns; ++column) {
+            if (!one_colour(image, cells, row, column)) {
+                return not_a_palette("the cell in " + place(row, column) + " is not one colour");
             }
-            if (transparent) {
+            const std::uint8_t* colour = pixel_at(image, column * cells.side, row * cells.side);
+            if (colour[3] == 0) {
                 ended = true;
             } else if (ended) {
                 return not_a_palette("a colour follows a transparent cell, in " + place(row, column));
             } else if (++entries > PNG_ENTRIES) {
                 return not_a_palette("it holds more than 4096 entries");
             } else {
-                words.put(first[0], first[1], first[2]);
+                words.put(colour[0], colour[1], colour[2]);
             }
         }
     }
@@ -161,9 +206,9 @@ result write_png(const write_request& request)
         const std::array<std::uint8_t, CHANNELS> colour = {entry[0], entry[1], entry[2], 0xFF};
         const std::size_t top = i / COLUMNS * SWATCH;
         const std::size_t left = i % COLUMNS * SWATCH;
-        for (std::size_t y = top; y < top + SWATCH; ++y) {
-            for (std::size_t x = left; x < left + SWATCH; ++x) {
-                std::memcpy(&rgba[CHANNELS * (y * width + x)], colour.data(), CHANNELS);
+        for (std::size_t line = top; line < top + SWATCH; ++line) {
+            for (std::size_t column = left; column < left + SWATCH; ++column) {
+                std::memcpy(&rgba[CHANNELS * (line * width + column)], colour.data(), CHANNELS);
             }
         }
     }
@@ -183,11 +228,11 @@ result read_png(const read_request& request)
     // picture can take is ever held.
     std::string file;
     std::array<char, 65536> block{};
-    while (request.in && file.size() <= MOST_BYTES) {
-        request.in.read(block.data(), block.size());
-        file.append(block.data(), static_cast<std::size_t>(request.in.gcount()));
+    while (request.input && file.size() <= MOST_BYTES) {
+        request.input.read(block.data(), block.size());
+        file.append(block.data(), static_cast<std::size_t>(request.input.gcount()));
     }
-    if (request.in.bad()) {
+    if (request.input.bad()) {
         return result::failed(result::outcome::cannot_read_input);
     }
     if (file.size() > MOST_BYTES) {
@@ -201,9 +246,9 @@ result read_png(const read_request& request)
     word_output words(request.words, true);
     result read;
     if (image.height == 1) {
-        read = read_cells(image, 1, image.width, words);
+        read = read_cells(image, {1, image.width}, words);
     } else if (image.width % COLUMNS == 0 && image.height % (image.width / COLUMNS) == 0) {
-        read = read_cells(image, image.width / COLUMNS, COLUMNS, words);
+        read = read_cells(image, {image.width / COLUMNS, COLUMNS}, words);
     } else {
         read = not_a_palette("its " + std::to_string(image.width) + " x " + std::to_string(image.height) +
                              " pixels are neither one row of entries nor 16 columns of square cells");

@@ -26,7 +26,7 @@ result read_raw(const read_request& request)
     if (result checked = check_raw(request.size); !checked.done()) {
         return checked;
     }
-    return convert_palette_entries(request.in, request.words);
+    return convert_palette_entries(request.input, request.words);
 }
 
 } // namespace formats

@@ -1,7 +1,7 @@
 // The table of formats, and how a format is chosen: by name, by an
 // output's extension, or by an input's first bytes and then its extension.
-#include "formats.hpp"
 #include "codecs.hpp"
+#include "formats.hpp"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-bool starts_after_mark(std::string_view head, std::string_view text)
+constexpr bool starts_after_mark(std::string_view head, std::string_view text)
 {
     if (head.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
         head.remove_prefix(BYTE_ORDER_MARK.size());
@@ -35,10 +35,11 @@ struct format_entry {
     std::string_view read_for;
     // Whether the first bytes of an input are of this format; null for a
     // format that is not told by them.
+    // cppcheck-suppress unusedStructMember ; read through find_entry's tests
     bool (*told_by)(std::string_view head);
 };
 
-const std::array<format_entry, 8> table = {{
+constexpr std::array<format_entry, 8> table = {{
     {palette_format::raw, "raw", write_raw, read_raw, "", "", nullptr},
     {palette_format::act, "act", write_act, read_act, "", "", nullptr},
     {palette_format::jasc, "jasc", write_jasc, read_jasc, "", "",
@@ -46,7 +47,9 @@ const std::array<format_entry, 8> table = {{
     {palette_format::gpl, "gpl", write_gpl, read_gpl, "gpl", "",
      [](std::string_view head) { return starts_after_mark(head, "GIMP Palette"); }},
     {palette_format::riff, "riff", write_riff, read_riff, "", "",
-     [](std::string_view head) { return head.substr(0, 4) == "RIFF" && head.substr(8, 4) == "PAL "; }},
+     [](std::string_view head) {
+         return head.size() >= 12 && head.substr(0, 4) == "RIFF" && head.substr(8, 4) == "PAL ";
+     }},
     {palette_format::hex, "hex", write_hex, read_hex, "hex", "hex", nullptr},
     {palette_format::paintnet, "paintnet", write_paintnet, read_paintnet, "", "txt", nullptr},
     {palette_format::png, "png", write_png, read_png, "png", "",
@@ -55,6 +58,13 @@ const std::array<format_entry, 8> table = {{
 
 // Enough for a byte-order mark and "GIMP Palette", the longest signature.
 constexpr std::size_t HEAD_SIZE = 15;
+
+// The first entry that passes `test`, or null.
+template <typename Test> const format_entry* find_entry(Test test)
+{
+    const auto* found = std::find_if(table.begin(), table.end(), test);
+    return found == table.end() ? nullptr : found;
+}
 
 const format_entry& entry_for(palette_format format)
 {
@@ -74,9 +84,11 @@ std::string lower_extension(std::string_view path)
 {
     const std::string_view base = base_name(path);
     const std::size_t dot = base.rfind('.');
-    std::string extension(dot == std::string_view::npos || dot == 0 ? std::string_view() : base.substr(dot + 1));
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    std::string extension(dot == std::string_view::npos || dot == 0 ? std::string_view()
+                                                                    : base.substr(dot + 1));
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](char letter) {
+        return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+    });
     return extension;
 }
 
@@ -88,20 +100,19 @@ std::string palette_name_of(std::string_view output_name)
     return name.empty() ? "palette" : std::string(name);
 }
 
+// The first bytes, then the name, in the order they are asked.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 palette_format told_format(std::string_view head, std::string_view file_name)
 {
-    for (const format_entry& entry : table) {
-        if (entry.told_by != nullptr && entry.told_by(head)) {
-            return entry.format;
-        }
+    if (const format_entry* told = find_entry(
+            [head](const format_entry& entry) { return entry.told_by != nullptr && entry.told_by(head); })) {
+        return told->format;
     }
     const std::string extension = lower_extension(file_name);
-    for (const format_entry& entry : table) {
-        if (!entry.read_for.empty() && entry.read_for == extension) {
-            return entry.format;
-        }
-    }
-    return palette_format::raw;
+    const format_entry* named = find_entry([&extension](const format_entry& entry) {
+        return !entry.read_for.empty() && entry.read_for == extension;
+    });
+    return named != nullptr ? named->format : palette_format::raw;
 }
 
 // The bytes already taken from the input to tell its format, and then the
@@ -150,12 +161,9 @@ result too_many_words(std::size_t limit, std::string_view what_holds_them)
 
 std::optional<palette_format> palette_format_named(std::string_view name)
 {
-    for (const formats::format_entry& entry : formats::table) {
-        if (entry.name == name) {
-            return entry.format;
-        }
-    }
-    return std::nullopt;
+    const formats::format_entry* named =
+        formats::find_entry([name](const formats::format_entry& entry) { return entry.name == name; });
+    return named != nullptr ? std::optional(named->format) : std::nullopt;
 }
 
 std::string_view palette_format_names()
@@ -166,32 +174,32 @@ std::string_view palette_format_names()
 palette_format palette_format_for_output(std::string_view file_name)
 {
     const std::string extension = formats::lower_extension(file_name);
-    for (const formats::format_entry& entry : formats::table) {
-        if (!entry.written_for.empty() && entry.written_for == extension) {
-            return entry.format;
-        }
-    }
-    return palette_format::raw;
+    const formats::format_entry* chosen =
+        formats::find_entry([&extension](const formats::format_entry& entry) {
+            return !entry.written_for.empty() && entry.written_for == extension;
+        });
+    return chosen != nullptr ? chosen->format : palette_format::raw;
 }
 
-result write_palette(palette_format format, std::string_view output_name, std::istream& words, std::ostream& out)
+result write_palette(palette_format format, std::string_view output_name, std::istream& words,
+                     std::ostream& out)
 {
     const std::string name = formats::palette_name_of(output_name);
     return formats::entry_for(format).write({words, out, name});
 }
 
-result palette_reader::start(std::optional<palette_format> forced, std::string_view file_name, std::istream& in,
-                             std::optional<std::uint64_t> size)
+result palette_reader::start(std::optional<palette_format> forced, std::string_view file_name,
+                             std::istream& input, std::optional<std::uint64_t> size)
 {
-    in_ = &in;
+    in_ = &input;
     size_ = size;
     head_.assign(formats::HEAD_SIZE, '\0');
-    in.read(head_.data(), static_cast<std::streamsize>(head_.size()));
-    if (in.bad()) {
+    input.read(head_.data(), static_cast<std::streamsize>(head_.size()));
+    if (input.bad()) {
         read_failed_ = true;
         return {};
     }
-    head_.resize(static_cast<std::size_t>(in.gcount()));
+    head_.resize(static_cast<std::size_t>(input.gcount()));
     format_ = forced ? *forced : formats::told_format(head_, file_name);
     return format_ == palette_format::raw ? formats::check_raw(size) : result{};
 }
@@ -206,11 +214,11 @@ result palette_reader::finish(std::ostream& words)
     return formats::entry_for(format_).read({whole, words, size_});
 }
 
-result read_palette(std::optional<palette_format> forced, std::string_view file_name, std::istream& in,
+result read_palette(std::optional<palette_format> forced, std::string_view file_name, std::istream& input,
                     std::ostream& words, std::optional<std::uint64_t> size)
 {
     palette_reader reader;
-    if (result started = reader.start(forced, file_name, in, size); !started.done()) {
+    if (result started = reader.start(forced, file_name, input, size); !started.done()) {
         return started;
     }
     return reader.finish(words);

@@ -1,7 +1,6 @@
 // Every format both ways against one small fixture, with the bytes worked
-// out by hand; the round trip of every level; and what each reader refuses.
-#include "formats.hpp"
-#include "stream_doubles.hpp"
+// out by hand, and how a format is chosen: by name, by extension, by content.
+#include "formats_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,60 +12,7 @@
 
 namespace {
 
-using bytes = std::string;
-using namespace std::string_literals;
-
-// Three colour words: codes (1, 2, 4), (14, 10, 8) with a high nibble that
-// is ignored, and (15, 15, 15); and the entries they make, from the level
-// table: (0x00, 0x20, 0x4A), (0xFF, 0xBD, 0x94), (0xFF, 0xFF, 0xFF).
-const bytes WORDS = "\x21\x04\xAE\xF8\xFF\x0F"s;
-// What comes back: the even code of each level, bits 12-15 zero.
-const bytes WORDS_BACK = "\x20\x04\xAE\x08\xEE\x0E"s;
-const bytes ENTRIES = "\x00\x20\x4A\xFF\xBD\x94\xFF\xFF\xFF"s;
-
-struct written {
-    result outcome;
-    bytes out;
-};
-
-written write(palette_format format, const bytes& words, std::string_view name = "colours/fixture.pal")
-{
-    doubles::chunked_source source(words, 7);
-    std::istream in(&source);
-    std::ostringstream out;
-    result outcome = write_palette(format, name, in, out);
-    return {outcome, out.str()};
-}
-
-written read(std::optional<palette_format> format, const bytes& palette, std::string_view name = "in.pal",
-             std::size_t chunk = 5)
-{
-    doubles::chunked_source source(palette, chunk);
-    std::istream in(&source);
-    std::ostringstream out;
-    result outcome = read_palette(format, name, in, out);
-    return {outcome, out.str()};
-}
-
-struct fixture {
-    palette_format format;
-    bytes palette; // the fixture's three words in this format
-};
-
-std::vector<fixture> fixtures()
-{
-    return {
-        {palette_format::raw, ENTRIES + bytes(253 * 3, '\0')},
-        {palette_format::act, ENTRIES + bytes(253 * 3, '\0') + "\x00\x03\xFF\xFF"s},
-        {palette_format::jasc, "JASC-PAL\r\n0100\r\n3\r\n0 32 74\r\n255 189 148\r\n255 255 255\r\n"},
-        {palette_format::gpl, "GIMP Palette\nName: fixture\nColumns: 16\n#\n"
-                              "  0  32  74\tIndex 0\n255 189 148\tIndex 1\n255 255 255\tIndex 2\n"},
-        {palette_format::riff, "RIFF\x1C\x00\x00\x00PAL data\x10\x00\x00\x00\x00\x03\x03\x00"
-                               "\x00\x20\x4A\x00\xFF\xBD\x94\x00\xFF\xFF\xFF\x00"s},
-        {palette_format::hex, "00204a\nffbd94\nffffff\n"},
-        {palette_format::paintnet, "; paint.net Palette File\r\nFF00204A\r\nFFFFBD94\r\nFFFFFFFF\r\n"},
-    };
-}
+using namespace formats_fixture;
 
 TEST(formats, write_the_fixture_in_every_format)
 {
@@ -152,100 +98,6 @@ TEST(formats, riff_skips_other_chunks)
     const written back = read(std::nullopt, riff);
     EXPECT_TRUE(back.outcome.done()) << back.outcome.detail;
     EXPECT_EQ(back.out, "\xAE\x08"s);
-}
-
-// Every colour palconv makes: eight levels for each of the three fields.
-bytes all_levels()
-{
-    bytes words;
-    for (unsigned value = 0; value < 4096; ++value) {
-        if ((value & 0x111U) == 0) {
-            words += static_cast<char>(value & 0xFFU);
-            words += static_cast<char>(value >> 8U);
-        }
-    }
-    return words;
-}
-
-TEST(formats, every_level_comes_back_through_every_format)
-{
-    const bytes words = all_levels();
-    ASSERT_EQ(words.size(), 2U * 512);
-    for (const palette_format format :
-         {palette_format::raw, palette_format::act, palette_format::jasc, palette_format::gpl,
-          palette_format::riff, palette_format::hex, palette_format::paintnet, palette_format::png}) {
-        // An Adobe Color Table holds 256: the levels go through it in halves.
-        const bool halves = format == palette_format::act;
-        bytes back;
-        for (const bytes& part : halves ? std::vector<bytes>{words.substr(0, 512), words.substr(512)}
-                                        : std::vector<bytes>{words}) {
-            const written made = write(format, part);
-            ASSERT_TRUE(made.outcome.done()) << made.outcome.detail;
-            const written read_back = read(format, made.out, "x", 4096);
-            ASSERT_TRUE(read_back.outcome.done()) << read_back.outcome.detail;
-            back += read_back.out;
-        }
-        EXPECT_EQ(back, words) << "format " << static_cast<int>(format);
-    }
-}
-
-TEST(formats, self_counting_formats_write_no_padding)
-{
-    for (const palette_format format : {palette_format::jasc, palette_format::gpl, palette_format::riff,
-                                        palette_format::hex, palette_format::paintnet, palette_format::png}) {
-        const written made = write(format, "");
-        ASSERT_TRUE(made.outcome.done());
-        const written back = read(format, made.out);
-        EXPECT_TRUE(back.outcome.done()) << back.outcome.detail;
-        EXPECT_EQ(back.out, "") << "format " << static_cast<int>(format);
-        // A lone last byte is a word whose high byte is zero.
-        EXPECT_EQ(read(format, write(format, "\xFF"s).out).out, "\xEE\x00"s);
-    }
-}
-
-TEST(formats, count_first_formats_refuse_more_than_they_hold_and_write_nothing)
-{
-    struct limit {
-        palette_format format;
-        std::size_t most;
-        const char* detail;
-    };
-    for (const limit& each : {
-             limit{palette_format::act, 256,
-                   "has more than 256 colour words: an Adobe Color Table holds 256 at most"},
-             limit{palette_format::jasc, 65535,
-                   "has more than 65535 colour words: a JASC palette holds 65535 at most"},
-             limit{palette_format::riff, 65535,
-                   "has more than 65535 colour words: a RIFF palette holds 65535 at most"},
-             limit{palette_format::png, 4096,
-                   "has more than 4096 colour words: a palette picture holds 4096 at most"},
-         }) {
-        const bytes most(2 * each.most, '\x0E');
-        EXPECT_TRUE(write(each.format, most).outcome.done());
-        const written over = write(each.format, most + "\x0E");
-        EXPECT_EQ(over.outcome.what, result::outcome::refused_input);
-        EXPECT_EQ(over.outcome.detail, each.detail);
-        EXPECT_EQ(over.out, "");
-    }
-    EXPECT_EQ(write(palette_format::act, "").outcome.detail,
-              "has no colour words: an Adobe Color Table holds 1 to 256");
-}
-
-TEST(formats, a_read_error_is_told_as_one)
-{
-    for (const fixture& each : fixtures()) {
-        for (const std::size_t fail_at : {std::size_t{0}, each.palette.size() / 2}) {
-            doubles::chunked_source source(each.palette, 3, fail_at);
-            std::istream in(&source);
-            std::ostringstream out;
-            EXPECT_EQ(read_palette(each.format, "x", in, out).what, result::outcome::cannot_read_input)
-                << "format " << static_cast<int>(each.format) << " failing at " << fail_at;
-        }
-        doubles::chunked_source source(WORDS, 3, 2);
-        std::istream in(&source);
-        std::ostringstream out;
-        EXPECT_EQ(write_palette(each.format, "x", in, out).what, result::outcome::cannot_read_input);
-    }
 }
 
 } // namespace

@@ -193,8 +193,10 @@ def refuses_what_is_not_the_format(t):
         (["in.txt"], b"; x\r\nFFFFFF\r\n", "line 2: expected a colour as aarrggbb"),
         (["-f", "riff", "in.pal"], b"RIFF\x04\x00\x00\x00PAL ", "it has no data chunk"),
         (["-f", "act", "in.pal"], bytes(700), "700 bytes is not an Adobe Color Table of 768 or 772 bytes"),
-        (["in.pal"], b"\x89PNG\r\n\x1a\n" + bytes(20), "not a PNG picture that can be read (first not IHDR)"),
-        (["-f", "png", "in.pal"], png_of_swatches(COLOURS)[:50], "not a PNG picture that can be read (outofdata)"),
+        # A header and an end, and nothing to decode between them.
+        (["in.pal"], png_of_swatches(COLOURS)[:33] + png_of_swatches(COLOURS)[-12:],
+         "not a PNG picture that can be read (no IDAT)"),
+        (["-f", "png", "in.pal"], png_of_swatches(COLOURS)[:50], "its PNG chunks are cut short"),
     ]
     for args, palette, what in cases:
         t.write("in.pal" if args[-1] == "in.pal" else args[-1], palette)

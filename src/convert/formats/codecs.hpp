@@ -5,6 +5,7 @@
 #ifndef PALCONV_CONVERT_FORMATS_CODECS_HPP
 #define PALCONV_CONVERT_FORMATS_CODECS_HPP
 
+#include "formats.hpp"
 #include "result.hpp"
 
 #include <cstddef>
@@ -58,6 +59,16 @@ result write_paintnet(const write_request& request);
 result read_paintnet(const read_request& request);
 result write_png(const write_request& request);
 result read_png(const read_request& request);
+
+// How many first bytes tell a format: enough for a byte-order mark and
+// "GIMP Palette", the longest signature.
+constexpr std::size_t HEAD_SIZE = 15;
+
+// The format that the first bytes `head`, and then the extension of
+// `file_name`, tell; raw if neither does.
+palette_format told_format(std::string_view head, std::string_view file_name);
+
+reader reader_for(palette_format format);
 
 // The refusal of more colour words than a format holds.
 result too_many_words(std::size_t limit, std::string_view what_holds_them);

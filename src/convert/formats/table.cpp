@@ -5,9 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <istream>
-#include <streambuf>
 #include <string>
 
 namespace formats {
@@ -56,9 +53,6 @@ constexpr std::array<format_entry, 8> table = {{
      [](std::string_view head) { return head.substr(0, 8) == "\x89PNG\r\n\x1A\n"; }},
 }};
 
-// Enough for a byte-order mark and "GIMP Palette", the longest signature.
-constexpr std::size_t HEAD_SIZE = 15;
-
 // The first entry that passes `test`, or null.
 template <typename Test> const format_entry* find_entry(Test test)
 {
@@ -100,6 +94,8 @@ std::string palette_name_of(std::string_view output_name)
     return name.empty() ? "palette" : std::string(name);
 }
 
+} // namespace
+
 // The first bytes, then the name, in the order they are asked.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 palette_format told_format(std::string_view head, std::string_view file_name)
@@ -115,41 +111,10 @@ palette_format told_format(std::string_view head, std::string_view file_name)
     return named != nullptr ? named->format : palette_format::raw;
 }
 
-// The bytes already taken from the input to tell its format, and then the
-// rest of it, so that every reader sees the input whole.
-class prefixed_buffer : public std::streambuf {
-public:
-    prefixed_buffer(std::string head, std::streambuf* rest) : head_(std::move(head)), rest_(rest)
-    {
-        setg(head_.data(), head_.data(), head_.data() + head_.size());
-    }
-
-protected:
-    int_type underflow() override
-    {
-        const int_type byte = rest_->sbumpc();
-        if (traits_type::eq_int_type(byte, traits_type::eof())) {
-            return byte;
-        }
-        last_ = traits_type::to_char_type(byte);
-        setg(&last_, &last_, &last_ + 1);
-        return byte;
-    }
-    std::streamsize xsgetn(char* bytes, std::streamsize count) override
-    {
-        const std::streamsize held = std::min<std::streamsize>(egptr() - gptr(), count);
-        std::memcpy(bytes, gptr(), static_cast<std::size_t>(held));
-        gbump(static_cast<int>(held));
-        return held == count ? held : held + rest_->sgetn(bytes + held, count - held);
-    }
-
-private:
-    std::string head_;
-    std::streambuf* rest_;
-    char last_ = 0;
-};
-
-} // namespace
+reader reader_for(palette_format format)
+{
+    return entry_for(format).read;
+}
 
 result too_many_words(std::size_t limit, std::string_view what_holds_them)
 {
@@ -186,40 +151,4 @@ result write_palette(palette_format format, std::string_view output_name, std::i
 {
     const std::string name = formats::palette_name_of(output_name);
     return formats::entry_for(format).write({words, out, name});
-}
-
-result palette_reader::start(std::optional<palette_format> forced, std::string_view file_name,
-                             std::istream& input, std::optional<std::uint64_t> size)
-{
-    in_ = &input;
-    size_ = size;
-    head_.assign(formats::HEAD_SIZE, '\0');
-    input.read(head_.data(), static_cast<std::streamsize>(head_.size()));
-    if (input.bad()) {
-        read_failed_ = true;
-        return {};
-    }
-    head_.resize(static_cast<std::size_t>(input.gcount()));
-    format_ = forced ? *forced : formats::told_format(head_, file_name);
-    return format_ == palette_format::raw ? formats::check_raw(size) : result{};
-}
-
-result palette_reader::finish(std::ostream& words)
-{
-    if (read_failed_) {
-        return result::failed(result::outcome::cannot_read_input);
-    }
-    formats::prefixed_buffer buffer(std::move(head_), in_->rdbuf());
-    std::istream whole(&buffer);
-    return formats::entry_for(format_).read({whole, words, size_});
-}
-
-result read_palette(std::optional<palette_format> forced, std::string_view file_name, std::istream& input,
-                    std::ostream& words, std::optional<std::uint64_t> size)
-{
-    palette_reader reader;
-    if (result started = reader.start(forced, file_name, input, size); !started.done()) {
-        return started;
-    }
-    return reader.finish(words);
 }

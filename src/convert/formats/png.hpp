@@ -1,0 +1,45 @@
+// What the PNG writer and reader share: the swatches' layout, the limits
+// of a picture, and the decoding, through stb, of any PNG to 8-bit RGBA.
+#ifndef PALCONV_CONVERT_FORMATS_PNG_HPP
+#define PALCONV_CONVERT_FORMATS_PNG_HPP
+
+#include "codecs.hpp"
+#include "result.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace formats::png {
+
+constexpr std::size_t COLUMNS = 16;
+constexpr std::size_t SWATCH = 16;
+constexpr std::size_t CHANNELS = 4;
+// What a palette of PNG_ENTRIES needs, written as palconv writes it; a
+// header that asks for more is refused before anything is decoded.
+constexpr std::size_t MOST_ON_A_SIDE = 4096;
+constexpr std::size_t MOST_PIXELS = COLUMNS * SWATCH * MOST_ON_A_SIDE;
+constexpr std::size_t MOST_BYTES = 16U << 20U;
+
+struct picture {
+    std::size_t width = 0;
+    std::size_t height = 0;
+    std::vector<std::uint8_t> rgba; // 8 bits a channel
+
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): width then height, as stb gives them
+    void resize(int wide, int high)
+    {
+        width = static_cast<std::size_t>(wide);
+        height = static_cast<std::size_t>(high);
+        rgba.resize(width * height * CHANNELS);
+    }
+};
+
+// Decodes the PNG `file`, of any colour type, bit depth and interlacing, to
+// 8-bit RGBA; a 16-bit channel is rounded to the nearest 8-bit value.
+result decode(const std::string& file, picture& decoded);
+
+} // namespace formats::png
+
+#endif

@@ -1,0 +1,73 @@
+// The fixture both ways of the formats' tests share: three colour words,
+// and the palette they make in each format, worked out by hand.
+#ifndef PALCONV_TESTS_FORMATS_FIXTURE_HPP
+#define PALCONV_TESTS_FORMATS_FIXTURE_HPP
+
+#include "formats.hpp"
+#include "stream_doubles.hpp"
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace formats_fixture {
+
+using bytes = std::string;
+using namespace std::string_literals;
+
+// Three colour words: codes (1, 2, 4), (14, 10, 8) with a high nibble that
+// is ignored, and (15, 15, 15); and the entries they make, from the level
+// table: (0x00, 0x20, 0x4A), (0xFF, 0xBD, 0x94), (0xFF, 0xFF, 0xFF).
+inline const bytes WORDS = "\x21\x04\xAE\xF8\xFF\x0F"s;
+// What comes back: the even code of each level, bits 12-15 zero.
+inline const bytes WORDS_BACK = "\x20\x04\xAE\x08\xEE\x0E"s;
+inline const bytes ENTRIES = "\x00\x20\x4A\xFF\xBD\x94\xFF\xFF\xFF"s;
+
+struct written {
+    result outcome;
+    bytes out;
+};
+
+inline written write(palette_format format, const bytes& words, std::string_view name = "colours/fixture.pal")
+{
+    doubles::chunked_source source(words, 7);
+    std::istream in(&source);
+    std::ostringstream out;
+    result outcome = write_palette(format, name, in, out);
+    return {outcome, out.str()};
+}
+
+inline written read(std::optional<palette_format> format, const bytes& palette,
+                    std::string_view name = "in.pal", std::size_t chunk = 5)
+{
+    doubles::chunked_source source(palette, chunk);
+    std::istream in(&source);
+    std::ostringstream out;
+    result outcome = read_palette(format, name, in, out);
+    return {outcome, out.str()};
+}
+
+struct fixture {
+    palette_format format;
+    bytes palette; // the fixture's three words in this format
+};
+
+inline std::vector<fixture> fixtures()
+{
+    return {
+        {palette_format::raw, ENTRIES + bytes(253 * 3, '\0')},
+        {palette_format::act, ENTRIES + bytes(253 * 3, '\0') + "\x00\x03\xFF\xFF"s},
+        {palette_format::jasc, "JASC-PAL\r\n0100\r\n3\r\n0 32 74\r\n255 189 148\r\n255 255 255\r\n"},
+        {palette_format::gpl, "GIMP Palette\nName: fixture\nColumns: 16\n#\n"
+                              "  0  32  74\tIndex 0\n255 189 148\tIndex 1\n255 255 255\tIndex 2\n"},
+        {palette_format::riff, "RIFF\x1C\x00\x00\x00PAL data\x10\x00\x00\x00\x00\x03\x03\x00"
+                               "\x00\x20\x4A\x00\xFF\xBD\x94\x00\xFF\xFF\xFF\x00"s},
+        {palette_format::hex, "00204a\nffbd94\nffffff\n"},
+        {palette_format::paintnet, "; paint.net Palette File\r\nFF00204A\r\nFFFFBD94\r\nFFFFFFFF\r\n"},
+    };
+}
+
+} // namespace formats_fixture
+
+#endif

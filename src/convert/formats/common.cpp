@@ -134,57 +134,6 @@ std::string_view trim(std::string_view text)
     return text;
 }
 
-bool take_level(std::string_view& text, std::uint8_t& level)
-{
-    while (!text.empty() && is_blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    unsigned value = 0;
-    std::size_t digits = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
-        value = value * 10 + static_cast<unsigned>(text[digits] - '0');
-        if (value > 255) {
-            return false;
-        }
-        ++digits;
-    }
-    if (digits == 0) {
-        return false;
-    }
-    text.remove_prefix(digits);
-    level = static_cast<std::uint8_t>(value);
-    return true;
-}
-
-namespace {
-
-int hex_digit(char digit)
-{
-    if (digit >= '0' && digit <= '9') {
-        return digit - '0';
-    }
-    if (digit >= 'a' && digit <= 'f') {
-        return digit - 'a' + 10;
-    }
-    if (digit >= 'A' && digit <= 'F') {
-        return digit - 'A' + 10;
-    }
-    return -1;
-}
-
-} // namespace
-
-bool hex_level(const char* digits, std::uint8_t& level)
-{
-    const int high = hex_digit(digits[0]);
-    const int low = hex_digit(digits[1]);
-    if (high < 0 || low < 0) {
-        return false;
-    }
-    level = static_cast<std::uint8_t>(high << 4 | low);
-    return true;
-}
-
 result not_a_palette(std::string_view what)
 {
     return result::refused("is not a palette: " + std::string(what));

@@ -86,6 +86,21 @@ public:
     explicit line_reader(std::istream& input) : in_(input), buffer_(BUFFER) {}
     // The next line; false at the end of the input or on a read error.
     bool next(std::string_view& line);
+    // What is buffered past the last line given, for a reader to take whole
+    // lines from directly, as take() then says; empty before the first
+    // line, which may begin with a byte-order mark.
+    [[nodiscard]] std::string_view buffered() const
+    {
+        return number_ == 0 ? std::string_view()
+                            : std::string_view(buffer_.data() + position_, end_ - position_);
+    }
+    // Takes the first `count` bytes of buffered(), which are `lines` whole
+    // lines, ends included.
+    void take(std::size_t count, std::size_t lines)
+    {
+        position_ += count;
+        number_ += lines;
+    }
     // The number of the line next() gave last, from 1.
     [[nodiscard]] std::size_t number() const { return number_; }
     [[nodiscard]] bool was_cut() const { return cut_; }
@@ -114,10 +129,53 @@ std::string_view trim(std::string_view text);
 
 // Takes blanks and then a decimal number from 0 to 255 off the front of
 // `text`; false, with `text` as it was after the blanks, if there is none.
-bool take_level(std::string_view& text, std::uint8_t& level);
+inline bool take_level(std::string_view& text, std::uint8_t& level)
+{
+    std::size_t at = 0;
+    while (at < text.size() && is_blank(text[at])) {
+        ++at;
+    }
+    const std::size_t first = at;
+    unsigned value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        value = value * 10 + static_cast<unsigned>(text[at] - '0');
+        if (value > 255) {
+            return false;
+        }
+    }
+    if (at == first) {
+        return false;
+    }
+    text.remove_prefix(at);
+    level = static_cast<std::uint8_t>(value);
+    return true;
+}
+
+// The value of each hexadecimal digit, either case; -1 for any other byte.
+constexpr std::array<std::int8_t, 256> make_hex_table()
+{
+    std::array<std::int8_t, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) {
+        table[byte] = byte >= '0' && byte <= '9'   ? static_cast<std::int8_t>(byte - '0')
+                      : byte >= 'a' && byte <= 'f' ? static_cast<std::int8_t>(byte - 'a' + 10)
+                      : byte >= 'A' && byte <= 'F' ? static_cast<std::int8_t>(byte - 'A' + 10)
+                                                   : std::int8_t{-1};
+    }
+    return table;
+}
+inline constexpr std::array<std::int8_t, 256> hex_table = make_hex_table();
 
 // Two hexadecimal digits, either case, as a level; false if they are not.
-bool hex_level(const char* digits, std::uint8_t& level);
+inline bool hex_level(const char* digits, std::uint8_t& level)
+{
+    const int high = hex_table[static_cast<std::uint8_t>(digits[0])];
+    const int low = hex_table[static_cast<std::uint8_t>(digits[1])];
+    if ((high | low) < 0) {
+        return false;
+    }
+    level = static_cast<std::uint8_t>(high << 4 | low);
+    return true;
+}
 
 // "is not a palette: WHAT", and the same with "line N: " before WHAT.
 result not_a_palette(std::string_view what);

@@ -48,12 +48,33 @@ result write_hex(const write_request& request)
     return read_failure_or(request.words, {});
 }
 
+namespace {
+
+// Takes the lines of exactly "rrggbb" and a line feed, the lines palconv
+// and most tools write, straight from the buffer, up to the first that is
+// not one.
+void take_plain_lines(line_reader& lines, word_output& words)
+{
+    constexpr std::size_t PLAIN = 7;
+    const std::string_view ahead = lines.buffered();
+    std::size_t used = 0;
+    std::array<std::uint8_t, 3> levels{};
+    while (ahead.size() - used >= PLAIN && ahead[used + 6] == '\n' && hex_level(&ahead[used], levels[0]) &&
+           hex_level(&ahead[used + 2], levels[1]) && hex_level(&ahead[used + 4], levels[2])) {
+        words.put(levels[0], levels[1], levels[2]);
+        used += PLAIN;
+    }
+    lines.take(used, used / PLAIN);
+}
+
+} // namespace
+
 result read_hex(const read_request& request)
 {
     line_reader lines(request.input);
     word_output words(request.words, false);
     std::string_view line;
-    while (lines.next(line)) {
+    for (take_plain_lines(lines, words); lines.next(line); take_plain_lines(lines, words)) {
         line = trim(line);
         if (line.empty()) {
             continue;

@@ -56,6 +56,19 @@ void word_output::make_room()
     }
 }
 
+char* word_output::reserve(std::size_t count)
+{
+    const std::size_t needed = WORD_SIZE * count;
+    if (!hold_all_ && held_.size() - used_ < needed) {
+        out_.write(held_.data(), static_cast<std::streamsize>(used_));
+        used_ = 0;
+    }
+    if (held_.size() - used_ < needed) {
+        held_.resize(std::max(2 * held_.size(), used_ + needed));
+    }
+    return held_.data() + used_;
+}
+
 void word_output::finish()
 {
     out_.write(held_.data(), static_cast<std::streamsize>(used_));

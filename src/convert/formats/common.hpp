@@ -64,6 +64,10 @@ public:
         held_[used_ + 1] = static_cast<char>(code_table[blue]);
         used_ += WORD_SIZE;
     }
+    // Room for `count` more words, two bytes each, for a reader that puts
+    // them itself; added() then says how many it put.
+    char* reserve(std::size_t count);
+    void added(std::size_t count) { used_ += WORD_SIZE * count; }
     // Writes what is held; called once the palette is known to be whole.
     void finish();
 

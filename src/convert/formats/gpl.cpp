@@ -4,11 +4,10 @@
 // integers and an optional name. Both ways in constant memory.
 #include "codecs.hpp"
 #include "common.hpp"
+#include "gpl_lines.hpp"
 #include "text_writer.hpp"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <istream>
 #include <string>
 
@@ -80,104 +79,6 @@ bool take_entry(std::string_view line, std::array<std::uint8_t, 3>& levels)
            (line.empty() || is_blank(line.front()));
 }
 
-// For the first two columns of a number right-aligned in three, as GIMP
-// writes it, what they add to it, tens; -1 where they cannot begin one: a
-// digit, or a space before a digit or a space, only.
-using column_pairs = std::array<std::int16_t, 65536>;
-
-constexpr column_pairs make_column_pairs()
-{
-    column_pairs pairs{};
-    for (std::int16_t& pair : pairs) {
-        pair = -1;
-    }
-    constexpr auto value_of = [](int column) { return column == ' ' ? 0 : column - '0'; };
-    for (int first = '0' - 1; first <= '9'; ++first) {
-        for (int second = '0' - 1; second <= '9'; ++second) {
-            const int one = first < '0' ? ' ' : first;
-            const int two = second < '0' ? ' ' : second;
-            if (one != ' ' && two == ' ') {
-                continue;
-            }
-            pairs[static_cast<std::size_t>(one << 8 | two)] =
-                static_cast<std::int16_t>(value_of(one) * 10 + value_of(two));
-        }
-    }
-    return pairs;
-}
-
-// The number in three columns at `column`, or false for anything else or
-// for more than 255; by table, since numbers of one, two and three digits
-// come in no order, which branches would guess wrong.
-constexpr column_pairs pairs = make_column_pairs();
-
-bool aligned_level(const char* column, std::uint8_t& level)
-{
-    const int tens = pairs[static_cast<std::size_t>(static_cast<std::uint8_t>(column[0]) << 8U |
-                                                    static_cast<std::uint8_t>(column[1]))];
-    const auto units = static_cast<unsigned>(column[2] - '0');
-    const int value = tens * 10 + static_cast<int>(units);
-    level = static_cast<std::uint8_t>(value);
-    return (tens >= 0) & (units < 10U) & (value <= 255);
-}
-
-// "RRR GGG BBB" at `at`, as GIMP and palconv write an entry's numbers.
-bool aligned_levels(const char* at, std::array<std::uint8_t, 3>& levels)
-{
-    return (at[3] == ' ') & (at[7] == ' ') & aligned_level(at, levels[0]) & aligned_level(at + 4, levels[1]) &
-           aligned_level(at + 8, levels[2]);
-}
-
-// Where the first line feed of `text` from `from` on is, or npos: eight
-// bytes at a time, since a call to a search costs more than a short line.
-std::size_t line_end(std::string_view text, std::size_t from)
-{
-    constexpr std::uint64_t ONES = 0x0101010101010101U;
-    constexpr std::uint64_t FEEDS = ONES * '\n';
-    constexpr std::uint64_t HIGH_BITS = ONES * 0x80U;
-    for (; from + 8 <= text.size(); from += 8) {
-        std::uint64_t eight = 0;
-        std::memcpy(&eight, text.data() + from, 8);
-        const std::uint64_t differs = eight ^ FEEDS;
-        if (((differs - ONES) & ~differs & HIGH_BITS) != 0) {
-            break; // a line feed is among these eight
-        }
-    }
-    for (; from < text.size(); ++from) {
-        if (text[from] == '\n') {
-            return from;
-        }
-    }
-    return std::string_view::npos;
-}
-
-// Takes the entry lines as GIMP and palconv write them, numbers aligned
-// and then nothing or a blank and a name, straight from the buffer, up to
-// the first line that is anything else or is not whole there.
-void take_entry_lines(line_reader& lines, word_output& words)
-{
-    constexpr std::size_t NUMBERS = 11;
-    const std::string_view ahead = lines.buffered();
-    std::size_t used = 0;
-    std::size_t count = 0;
-    std::array<std::uint8_t, 3> levels{};
-    while (ahead.size() - used > NUMBERS && aligned_levels(ahead.data() + used, levels)) {
-        const char after = ahead[used + NUMBERS];
-        if (!is_blank(after) && after != '\n' && after != '\r') {
-            break;
-        }
-        const std::size_t end = line_end(ahead, used + NUMBERS);
-        if (end == std::string_view::npos || end - used > line_reader::MAX_LINE ||
-            (after == '\r' && end != used + NUMBERS + 1)) {
-            break;
-        }
-        words.put(levels[0], levels[1], levels[2]);
-        used = end + 1;
-        ++count;
-    }
-    lines.take(used, count);
-}
-
 } // namespace
 
 result write_gpl(const write_request& request)
@@ -224,7 +125,7 @@ result read_gpl(const read_request& request)
             return not_a_palette(lines.number(), "expected three numbers from 0 to 255");
         }
         words.put(levels[0], levels[1], levels[2]);
-        take_entry_lines(lines, words);
+        take_aligned_entry_lines(lines, words);
     }
     if (lines.failed()) {
         return result::failed(result::outcome::cannot_read_input);

@@ -1185,3 +1185,60 @@ def replaces_a_file_however_its_path_is_spelled(t):
         t.write("out.pal", b"old")
         t.expect(["in.bin", output], 0, b"", ["in.bin", "out.pal"])
         check_equal(t.read("out.pal"), t.program.expected(t.program.small), f"palette at {output}")
+
+
+# Spellings of a local pipe that reach it only once the path is made absolute
+# as the system makes it, or through the links that every process shares:
+# Global, GLOBALROOT and DosDevices, in any order and case. (Wine has no
+# \GLOBAL??, which the unit tests cover.)
+PIPE_SPELLINGS_THROUGH_LINKS = [
+    "\\\\.\\\\\\pipe\\", "//./././pipe/", "\\\\.\\x\\y\\..\\..\\pipe\\", "\\\\?\\Global\\pipe\\",
+    "\\??\\global\\PIPE\\", "\\\\.\\Global\\Global\\pipe\\", "\\\\.\\GLOBALROOT\\??\\Global\\pipe\\",
+    "\\??\\GLOBALROOT\\DosDevices\\pipe\\", "\\\\?\\GlobalRoot\\DosDevices\\Global\\pipe\\",
+    "\\\\.\\Global\\GLOBALROOT\\Device\\NamedPipe\\", "//./GLOBALROOT//Device//NamedPipe/",
+    "\\\\?\\GLOBALROOT\\??\\GLOBALROOT\\Device\\NamedPipe\\",
+]
+
+
+@case(windows_only=True)
+def writes_into_a_one_instance_pipe_through_links(t):
+    data = t.program.sample(2001, 17)
+    t.write("in.bin", data)
+    for spelling in PIPE_SPELLINGS_THROUGH_LINKS:
+        server, name = serve_pipe(t, "receive", "received.bin")
+        status, stdout, stderr = t.run("in.bin", spelling + name)
+        served = end_server(server, status)
+        check_equal((status, stdout, stderr), (0, b"", b""), f"run into {spelling}")
+        check_equal(served, 0, f"pipe server status for {spelling}")
+        check_equal(t.read("received.bin"), t.program.expected(data), f"palette through {spelling}")
+        (t.dir / "received.bin").unlink()
+
+
+@case(windows_only=True)
+def reads_a_one_instance_pipe_through_links(t):
+    data = t.program.sample(2002, 18)
+    t.write("sent.bin", data)
+    for spelling in PIPE_SPELLINGS_THROUGH_LINKS:
+        (t.dir / "out.pal").unlink(missing_ok=True)
+        server, name = serve_pipe(t, "send", "sent.bin", "close")
+        status, stdout, stderr = t.run(spelling + name, "out.pal")
+        served = end_server(server, status)
+        check_equal((status, stdout, stderr), (0, b"", b""), f"run from {spelling}")
+        check_equal(served, 0, f"pipe server status for {spelling}")
+        check_equal(t.read("out.pal"), t.program.expected(data), f"palette from {spelling}")
+
+
+@case(windows_only=True)
+def same_device_is_refused_through_global_and_globalroot_links(t):
+    # As same_device_is_refused, through the shared links and with a
+    # trailing backslash, each pair in both orders.
+    pairs = [
+        ("NUL", "\\\\?\\Global\\nul"), ("\\??\\GLOBALROOT\\GLOBAL??\\NUL", "nul"),
+        ("\\\\.\\Global\\GLOBALROOT\\Device\\Null", "NUL"), ("\\\\.\\NUL\\", "nul"),
+        ("\\??\\GLOBALROOT\\Device\\Null\\", "\\\\.\\GLOBALROOT\\DosDevices\\NUL"),
+        ("\\\\.\\GLOBALROOT\\DosDevices\\COM8", "COM8"), ("\\??\\Global\\COM8", "//./com8"),
+    ]
+    for first, second in pairs:
+        for input_name, output_name in [(first, second), (second, first)]:
+            message = f'Can\'t use "{output_name}" as both input and output'
+            t.expect([input_name, output_name], 1, t.program.failure(message), [])

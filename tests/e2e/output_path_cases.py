@@ -1229,6 +1229,59 @@ def reads_a_one_instance_pipe_through_links(t):
 
 
 @case(windows_only=True)
+def reads_zero_length_messages_as_nothing(t):
+    # A read of nothing that succeeds is a zero-length message (or write)
+    # from the server, not the end: the server sends one before its first
+    # block, after every block and before it ends.
+    data = t.program.sample(4503, 19)
+    t.write("sent.bin", data)
+    for ending, kind in [("close", "messages"), ("disconnect", "messages"), ("close", "empty-writes")]:
+        what = f"{kind} ended by {ending}"
+        (t.dir / "out.pal").unlink(missing_ok=True)
+        server, name = serve_pipe(t, "send", "sent.bin", ending, kind)
+        status, stdout, stderr = t.run("\\\\.\\pipe\\" + name, "out.pal")
+        served = end_server(server, status)
+        check_equal((status, stdout, stderr), (0, b"", b""), f"run from {what}")
+        check_equal(t.read("out.pal"), t.program.expected(data), f"palette from {what}")
+        check_equal(served, 0, f"pipe server status for {what}")
+
+
+@case(windows_only=True)
+def waits_for_a_busy_pipe(t):
+    # Every instance of the pipe is taken for two seconds, which the run
+    # waits out, as input and as output.
+    data = t.program.sample(1001, 20)
+    t.write("sent.bin", data)
+    server, name = serve_pipe(t, "send", "sent.bin", "close", "busy", "2000")
+    status, stdout, stderr = t.run("\\??\\pipe\\" + name, "out.pal")
+    served = end_server(server, status)
+    check_equal((status, stdout, stderr, served), (0, b"", b"", 0), "run from a busy pipe")
+    check_equal(t.read("out.pal"), t.program.expected(data), "palette from a busy pipe")
+    server, name = serve_pipe(t, "receive", "received.bin", "busy", "2000")
+    status, stdout, stderr = t.run("sent.bin", "\\\\.\\GLOBALROOT\\Device\\NamedPipe\\" + name)
+    served = end_server(server, status)
+    check_equal((status, stdout, stderr, served), (0, b"", b"", 0), "run into a busy pipe")
+    check_equal(t.read("received.bin"), t.program.expected(data), "palette through a busy pipe")
+
+
+@case(windows_only=True)
+def gives_up_on_a_pipe_that_stays_busy(t):
+    # Taken for longer than the run waits: refused, as input and as output,
+    # and nothing is left.
+    t.write("in.bin", t.program.small)
+    for receiving in [True, False]:
+        mode = ["receive", "received.bin"] if receiving else ["send", "in.bin", "close"]
+        server, name = serve_pipe(t, *mode, "busy", "60000")
+        pipe = "\\\\.\\pipe\\" + name
+        args = ["in.bin", pipe] if receiving else [pipe, "out.pal"]
+        message = t.program.cant_open(pipe) if receiving else f'Can\'t open "{pipe}"'
+        try:
+            t.expect(args, 1, t.program.failure(message), ["in.bin"])
+        finally:
+            end_server(server, 1)
+
+
+@case(windows_only=True)
 def same_device_is_refused_through_global_and_globalroot_links(t):
     # As same_device_is_refused, through the shared links and with a
     # trailing backslash, each pair in both orders.

@@ -95,6 +95,12 @@ bool names_pipe(const std::filesystem::path& path);
 // Every spelling of one device has the same identity, and none is a file's.
 std::optional<file_identity> device_named_by(const std::filesystem::path& path);
 
+// Opens `path` as CreateFileW does with OPEN_EXISTING. Where it names a pipe
+// whose every instance is taken, it waits for one to be free, for a few
+// seconds at most. Returns an empty file if it cannot be opened.
+unique_file open_existing(const std::filesystem::path& path, unsigned long access, unsigned long share,
+                          unsigned long flags);
+
 } // namespace platform
 
 #endif

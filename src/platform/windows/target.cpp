@@ -66,13 +66,9 @@ output_target look_up_output(const fs::path& path)
 
 unique_file open_stream(const output_target& target)
 {
-    const HANDLE handle = CreateFileW(target.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return unique_file();
-    }
-    unique_file stream(reinterpret_cast<native_file>(handle));
-    if (GetFileType(handle) == FILE_TYPE_DISK) {
+    unique_file stream =
+        open_existing(target.path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_ATTRIBUTE_NORMAL);
+    if (stream && GetFileType(reinterpret_cast<HANDLE>(stream.get())) == FILE_TYPE_DISK) {
         return unique_file();
     }
     return stream;

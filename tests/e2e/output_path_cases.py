@@ -1295,3 +1295,33 @@ def same_device_is_refused_through_global_and_globalroot_links(t):
         for input_name, output_name in [(first, second), (second, first)]:
             message = f'Can\'t use "{output_name}" as both input and output'
             t.expect([input_name, output_name], 1, t.program.failure(message), [])
+
+
+@case(windows_only=True)
+def read_only_file_as_both_input_and_output(t):
+    # Told as the same file before the output is refused for being
+    # read-only, however it is spelled.
+    data = t.program.sample(500, 21)
+    t.write("ro.pal", data)
+    subprocess.run(t.program.emulator + ["cmd", "/c", "attrib", "+r", "ro.pal"], cwd=t.dir,
+                   capture_output=True, timeout=TIMEOUT, check=True)
+    for input_name, output_name in [("ro.pal", "ro.pal"), ("ro.pal", ".\\RO.PAL"),
+                                    ("\\\\?\\" + windows_path(t.dir / "ro.pal"), "sub\\..\\ro.pal")]:
+        message = f'Can\'t use "{output_name}" as both input and output'
+        t.expect([input_name, output_name], 1, t.program.failure(message), ["ro.pal"])
+        check_equal(t.read("ro.pal"), data, f"file after {input_name} {output_name}")
+
+
+@case(windows_only=True)
+def loop_of_links_as_output_is_refused(t):
+    # A link that leads round to itself, at once or through another, names
+    # nothing that could be worked out: it is refused as on POSIX, not
+    # replaced as if it were a file.
+    t.write("in.bin", t.program.small)
+    os.symlink("loop", t.dir / "loop")
+    os.symlink("b", t.dir / "a")
+    os.symlink("a", t.dir / "b")
+    files = ["a", "b", "in.bin", "loop"]
+    for name in ["loop", "a", "\\\\?\\" + windows_path(t.dir / "b"), ".\\LOOP"]:
+        t.expect(["in.bin", name], 1, t.program.failure(t.program.cant_open(name)), files)
+    check_equal([os.readlink(t.dir / n) for n in ["loop", "a", "b"]], ["loop", "b", "a"], "the loops of links")

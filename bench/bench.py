@@ -102,7 +102,13 @@ def main():
     parser.add_argument("--mib", type=int, default=256, help="size of the large input in MiB")
     parser.add_argument("--pairs", type=int, default=9, help="alternating pairs on the large input")
     parser.add_argument("--small-runs", type=int, default=300, help="alternating pairs on 128 bytes")
+    parser.add_argument("--pin", type=int, metavar="CPU",
+                        help="run everything on this processor alone, as taskset -c CPU would")
+    parser.add_argument("--start-up-only", action="store_true",
+                        help="measure only the small inputs, where start-up is all there is")
     args = parser.parse_args()
+    if args.pin is not None:
+        os.sched_setaffinity(0, {args.pin})
 
     subprocess.run(["cmake", "--workflow", "--preset", "release"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
@@ -116,59 +122,76 @@ def main():
     with scratch_directory() as directory:
         d = Path(directory)
         storage = file_system_of(d)
-        inputs = {"large": args.mib * MIB, "4MiB": 4 * MIB, "1KiB": 1024, "128B": 128,
-                  "large.pal": args.mib * MIB // 3 * 3, "384B.pal": 384}
+        inputs = {"128B": 128, "384B.pal": 384}
+        if not args.start_up_only:
+            inputs.update({"large": args.mib * MIB, "4MiB": 4 * MIB, "1KiB": 1024,
+                           "large.pal": args.mib * MIB // 3 * 3})
         for name, size in inputs.items():
             with open(d / f"{name}.bin", "wb") as f:
                 for offset in range(0, size, MIB):
                     f.write(os.urandom(min(MIB, size - offset)))
-        large, out = str(d / "large.bin"), str(d / "out.pal")
-
-        run([palconv, large, out])
-        palconv_time, floor_time = alternate([[palconv, large, out], [floor, large, out]], args.pairs)
-        per_word_time, = alternate([[per_word, large, out]], 3)
-        small = str(d / "128B.bin")
+        out = str(d / "out.pal")
+        small, small_palette = str(d / "128B.bin"), str(d / "384B.pal.bin")
         small_palconv, small_minimal = alternate([[palconv, small, out], [minimal, small, out]],
                                                  args.small_runs)
-        large_palette, small_palette = str(d / "large.pal.bin"), str(d / "384B.pal.bin")
-        run([unpalconv, large_palette, out])
-        back_time, back_floor_time = alternate([[unpalconv, large_palette, out],
-                                                [floor, "--back", large_palette, out]], args.pairs)
         small_back, small_back_minimal = alternate([[unpalconv, small_palette, out],
                                                     [minimal, small_palette, out]], args.small_runs)
-        memory_large = peak_memory(palconv, large, out)
-        memory_small = peak_memory(palconv, str(d / "1KiB.bin"), out)
-        words = (4 * MIB - 1024) / 2
+        if not args.start_up_only:
+            large = measure_large(args, d, out, palconv, unpalconv, floor, per_word, portable)
 
-        def per_word_instructions(program):
-            if not shutil.which("valgrind"):
-                return float("nan")
-            return (instructions(program, str(d / "4MiB.bin"), out)
-                    - instructions(program, str(d / "1KiB.bin"), out)) / words
-
-        instructions_palconv = per_word_instructions(palconv)
-        instructions_portable = per_word_instructions(portable)
-
-    rate = args.mib / palconv_time
-    print(f"`python3 bench/bench.py` on {machine()}, {datetime.date.today().isoformat()}, inputs on {storage}:")
+    pinned = f", pinned to processor {args.pin}" if args.pin is not None else ""
+    print(f"`python3 bench/bench.py` on {machine()}, {datetime.date.today().isoformat()}, inputs on {storage}"
+          f"{pinned}:")
     print()
     print(f"| measure ({args.mib} MiB random input unless said) | figure |")
     print("|---|---|")
-    print(f"| palconv | {palconv_time * 1000:.0f} ms, {rate:.0f} MiB/s |")
-    print(f"| I/O floor: block reads, writes of as many bytes, no computation | "
-          f"{floor_time * 1000:.0f} ms, {args.mib / floor_time:.0f} MiB/s |")
-    print(f"| palconv / I/O floor (median of {args.pairs} alternating pairs) | {palconv_time / floor_time:.2f} |")
-    print(f"| per-word conversion (2-byte reads, 1-byte writes) / palconv | {per_word_time / palconv_time:.1f} |")
-    print(f"| instructions per colour word (callgrind, 4 MiB less 1 KiB) | "
-          f"{instructions_palconv:.2f} (portable loop: {instructions_portable:.2f}) |")
+    if not args.start_up_only:
+        print_large(args, large)
     print(f"| 128-byte input: palconv / minimal static C converter (median of {args.small_runs} alternating pairs) | "
           f"{small_palconv * 1000:.3f} ms / {small_minimal * 1000:.3f} ms = {small_palconv / small_minimal:.2f} |")
-    print(f"| peak memory, {args.mib} MiB input / 1 KiB input | {memory_large} KiB / {memory_small} KiB |")
-    print(f"| unpalconv, {args.mib} MiB palette: unpalconv / I/O floor (median of {args.pairs} alternating pairs) | "
-          f"{back_time * 1000:.0f} ms / {back_floor_time * 1000:.0f} ms = {back_time / back_floor_time:.2f} |")
     print(f"| unpalconv, 384-byte palette: unpalconv / minimal static C converter (median of {args.small_runs} "
           f"alternating pairs) | {small_back * 1000:.3f} ms / {small_back_minimal * 1000:.3f} ms = "
           f"{small_back / small_back_minimal:.2f} |")
+
+
+def measure_large(args, d, out, palconv, unpalconv, floor, per_word, portable):
+    """The figures on the large inputs, by name."""
+    large = str(d / "large.bin")
+    run([palconv, large, out])
+    figures = {}
+    figures["palconv"], figures["floor"] = alternate([[palconv, large, out], [floor, large, out]], args.pairs)
+    figures["per_word"], = alternate([[per_word, large, out]], 3)
+    large_palette = str(d / "large.pal.bin")
+    run([unpalconv, large_palette, out])
+    figures["back"], figures["back_floor"] = alternate([[unpalconv, large_palette, out],
+                                                        [floor, "--back", large_palette, out]], args.pairs)
+    figures["memory_large"] = peak_memory(palconv, large, out)
+    figures["memory_small"] = peak_memory(palconv, str(d / "1KiB.bin"), out)
+    words = (4 * MIB - 1024) / 2
+
+    def per_word_instructions(program):
+        if not shutil.which("valgrind"):
+            return float("nan")
+        return (instructions(program, str(d / "4MiB.bin"), out)
+                - instructions(program, str(d / "1KiB.bin"), out)) / words
+
+    figures["instructions"] = per_word_instructions(palconv)
+    figures["instructions_portable"] = per_word_instructions(portable)
+    return figures
+
+
+def print_large(args, f):
+    rate = args.mib / f["palconv"]
+    print(f"| palconv | {f['palconv'] * 1000:.0f} ms, {rate:.0f} MiB/s |")
+    print(f"| I/O floor: block reads, writes of as many bytes, no computation | "
+          f"{f['floor'] * 1000:.0f} ms, {args.mib / f['floor']:.0f} MiB/s |")
+    print(f"| palconv / I/O floor (median of {args.pairs} alternating pairs) | {f['palconv'] / f['floor']:.2f} |")
+    print(f"| per-word conversion (2-byte reads, 1-byte writes) / palconv | {f['per_word'] / f['palconv']:.1f} |")
+    print(f"| instructions per colour word (callgrind, 4 MiB less 1 KiB) | "
+          f"{f['instructions']:.2f} (portable loop: {f['instructions_portable']:.2f}) |")
+    print(f"| peak memory, {args.mib} MiB input / 1 KiB input | {f['memory_large']} KiB / {f['memory_small']} KiB |")
+    print(f"| unpalconv, {args.mib} MiB palette: unpalconv / I/O floor (median of {args.pairs} alternating pairs) | "
+          f"{f['back'] * 1000:.0f} ms / {f['back_floor'] * 1000:.0f} ms = {f['back'] / f['back_floor']:.2f} |")
 
 
 def machine():

@@ -2,10 +2,12 @@
 set(CPACK_PACKAGE_NAME palconv)
 set(CPACK_PACKAGE_VENDOR "the palconv authors")
 set(CPACK_PACKAGE_CONTACT "the palconv authors <palconv@users.noreply.github.com>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert 16-bit colour words into an RGB palette file")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert 16-bit colour words to palette files and back")
 set(CPACK_PACKAGE_DESCRIPTION "palconv reads a headerless file of 16-bit colour words, as found in old
-binary files, and writes a palette of 8-bit RGB triples that image and tile
-editors load: one entry per word, padded to 256 entries.")
+binary files, and writes a palette that image and palette editors load: raw
+8-bit RGB triples, or a GIMP, JASC, Adobe, RIFF, hex, Paint.NET or PNG
+palette. unpalconv turns such a palette, once edited, back into colour
+words, so that the new colours can go back into the file they came from.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})

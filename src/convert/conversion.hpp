@@ -7,6 +7,8 @@
 #ifndef PALCONV_CONVERT_CONVERSION_HPP
 #define PALCONV_CONVERT_CONVERSION_HPP
 
+#include "result.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +24,10 @@ constexpr std::size_t PAD_ENTRY_SIZE = ENTRY_SIZE;
 
 // The input is read, and the palette written, this many words at a time.
 constexpr std::size_t BLOCK_WORDS = 32768;
+// The way back reads this many entries at a time: a whole number of entries
+// in under 64 KiB, and more than a trailed palette, so that the first block
+// tells one.
+constexpr std::size_t BLOCK_ENTRIES = 21845;
 
 // Eight levels, each shared by an even code and the odd code above it.
 // clang-format off
@@ -84,22 +90,15 @@ constexpr std::uint16_t encode_colour_word(std::uint8_t red, std::uint8_t green,
 // 2-byte transparent index, as some editors save one.
 constexpr std::size_t TRAILED_PALETTE_SIZE = PALETTE_ENTRY_COUNT * ENTRY_SIZE + 4;
 
-struct entries_result {
-    enum class status {
-        converted,
-        read_error,
-        not_whole, // `size` bytes is not a whole number of entries
-        bad_count, // the trailer's `count` is not 1 to PALETTE_ENTRY_COUNT
-    };
-    status what = status::converted;
-    std::uint64_t size = 0;
-    unsigned count = 0;
-};
+// The refusal of a palette of `size` bytes that is not a whole number of
+// entries; `size` is what was read where the size could not be known first.
+result not_whole_entries(std::uint64_t size);
 
 // Writes one colour word, low byte first, for each entry of the palette
 // `input`, in constant memory. A trailed palette is known by its size before
 // anything is written. Otherwise, on an input that is not whole entries, the
-// words of the whole entries are written first; the caller checks `output`.
-entries_result convert_palette_entries(std::istream& input, std::ostream& output);
+// words of the whole entries are written first. Returns cannot_read_input
+// or refused_input; the caller checks `output`.
+result convert_palette_entries(std::istream& input, std::ostream& output);
 
 #endif

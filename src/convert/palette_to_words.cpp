@@ -1,16 +1,14 @@
 // A palette back into colour words.
-#include "palette_to_words_ssse3.hpp"
 #include "conversion.hpp"
+#include "ssse3.hpp"
 
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <string>
 
 namespace {
 
-// The input is read this many entries at a time: a multiple of three bytes,
-// and more than a trailed palette, so that the first block tells one.
-constexpr std::size_t BLOCK_ENTRIES = 21845;
 static_assert(BLOCK_ENTRIES * ENTRY_SIZE > TRAILED_PALETTE_SIZE, "a trailed palette fits in the first block");
 
 using entry_block = std::array<std::uint8_t, BLOCK_ENTRIES * ENTRY_SIZE>;
@@ -49,7 +47,6 @@ void write_words(std::ostream& output, const entry_block& entries, std::size_t e
     word_block words;
     std::size_t done = 0;
 #ifdef PALCONV_SSSE3_KERNEL
-    static const bool have_ssse3 = __builtin_cpu_supports("ssse3");
     if (have_ssse3) {
         done = encode_entries_ssse3(entries.data(), entry_count, words.data());
     }
@@ -66,30 +63,42 @@ unsigned trailer_count(const entry_block& entries)
     return static_cast<unsigned>(entries[TRAILER] << 8U | entries[TRAILER + 1]);
 }
 
+result bad_count(unsigned count)
+{
+    return result::refused("is not a palette: its entry count " + std::to_string(count) + " is not 1 to " +
+                           std::to_string(PALETTE_ENTRY_COUNT));
+}
+
 } // namespace
 
-entries_result convert_palette_entries(std::istream& input, std::ostream& output)
+result not_whole_entries(std::uint64_t size)
+{
+    return result::refused("is not a palette: " + std::to_string(size) +
+                           " bytes is not a whole number of 3-byte entries");
+}
+
+result convert_palette_entries(std::istream& input, std::ostream& output)
 {
     entry_block entries;
     std::uint64_t total = 0;
     for (bool first = true; input && output; first = false) {
         const std::size_t byte_count = read_block(input, entries);
         if (input.bad()) {
-            return {entries_result::status::read_error, total, 0};
+            return result::failed(result::outcome::cannot_read_input);
         }
         total += byte_count;
         const bool at_end = !input;
         if (first && at_end && total == TRAILED_PALETTE_SIZE) {
             const unsigned count = trailer_count(entries);
             if (count < 1 || count > PALETTE_ENTRY_COUNT) {
-                return {entries_result::status::bad_count, total, count};
+                return bad_count(count);
             }
             write_words(output, entries, count);
             return {};
         }
         write_words(output, entries, byte_count / ENTRY_SIZE);
         if (at_end && byte_count % ENTRY_SIZE != 0) {
-            return {entries_result::status::not_whole, total, 0};
+            return not_whole_entries(total);
         }
     }
     return {};

@@ -1,5 +1,6 @@
-// The way back on x86 processors with SSSE3: sixteen entries at a time.
-#include "palette_to_words_ssse3.hpp"
+// The way back on x86 processors with SSSE3, sixteen entries at a time; and
+// the one test for SSSE3 that both ways share.
+#include "ssse3.hpp"
 
 #ifdef PALCONV_SSSE3_KERNEL
 
@@ -127,6 +128,8 @@ __attribute__((target("ssse3"))) __m128i eight_words(register_pair codes, const 
 }
 
 } // namespace
+
+const bool have_ssse3 = (__builtin_cpu_init(), static_cast<bool>(__builtin_cpu_supports("ssse3")));
 
 __attribute__((target("ssse3"))) std::size_t
 encode_entries_ssse3(const std::uint8_t* entries, std::size_t entry_count, std::uint8_t* words)

@@ -1,13 +1,10 @@
 #include "conversion.hpp"
+#include "ssse3.hpp"
 
 #include <cstring>
 #include <istream>
 #include <ostream>
-
-// A kernel for x86 processors with SSSE3, chosen at run time; every other
-// processor, and a build with PALCONV_PORTABLE_ONLY, uses the portable loop.
-#if !defined(PALCONV_PORTABLE_ONLY) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define PALCONV_SSSE3_KERNEL 1
+#ifdef PALCONV_SSSE3_KERNEL
 #include <tmmintrin.h>
 #endif
 
@@ -103,7 +100,6 @@ void convert_block(const std::uint8_t* words, std::size_t word_count, std::uint8
 {
     std::size_t done = 0;
 #ifdef PALCONV_SSSE3_KERNEL
-    static const bool have_ssse3 = __builtin_cpu_supports("ssse3");
     if (have_ssse3) {
         done = convert_words_ssse3(words, word_count, entries);
     }
@@ -123,11 +119,6 @@ std::size_t read_block(std::istream& input, word_block& words)
 {
     input.read(reinterpret_cast<char*>(words.data()), static_cast<std::streamsize>(words.size()));
     return static_cast<std::size_t>(input.gcount());
-}
-
-void write_bytes(std::ostream& output, const std::uint8_t* bytes, std::size_t count)
-{
-    output.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
 }
 
 } // namespace
@@ -158,6 +149,7 @@ void convert_colour_words(std::istream& input, std::ostream& output)
             entry_bytes += missing * PAD_ENTRY_SIZE;
             entry_count += missing;
         }
-        write_bytes(output, entries.data(), entry_bytes);
+        output.write(reinterpret_cast<const char*>(entries.data()),
+                     static_cast<std::streamsize>(entry_bytes));
     }
 }

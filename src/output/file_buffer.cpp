@@ -24,6 +24,7 @@ std::streamsize file_buffer::xsgetn(char* bytes, std::streamsize count)
         const std::ptrdiff_t got =
             platform::read_some(file_, bytes + total, static_cast<std::size_t>(count - total));
         if (got < 0) {
+            error_ = platform::last_error();
             throw std::ios_base::failure("read error");
         }
         if (got == 0) {
@@ -45,5 +46,9 @@ file_buffer::int_type file_buffer::overflow(int_type byte)
 
 std::streamsize file_buffer::xsputn(const char* bytes, std::streamsize count)
 {
-    return platform::write_all(file_, bytes, static_cast<std::size_t>(count)) ? count : 0;
+    if (!platform::write_all(file_, bytes, static_cast<std::size_t>(count))) {
+        error_ = platform::last_error();
+        return 0;
+    }
+    return count;
 }

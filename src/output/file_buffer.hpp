@@ -13,6 +13,9 @@ public:
     // Does not take `file` over: the caller closes it, and checks that close.
     explicit file_buffer(platform::native_file file) : file_(file) {}
 
+    // The system's error for the read or write that failed, 0 while none has.
+    [[nodiscard]] int error() const { return error_; }
+
 protected:
     // A failed read throws, which is the one way a stream buffer can tell its
     // stream that reading failed rather than ended: the stream catches it and
@@ -26,6 +29,7 @@ protected:
 private:
     platform::native_file file_;
     char last_read_ = 0;
+    int error_ = 0;
 };
 
 #endif

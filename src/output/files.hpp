@@ -76,14 +76,21 @@ inline bool same_file(const file_identity& first, const file_identity& second)
 
 file_identity identity_of(native_file file);
 
-// Opens the input: a path that names one of the caller's descriptors
-// (/dev/stdin, /dev/fd/N) is read through a duplicate of it, from where the
-// caller left it. Returns an empty file if it cannot be opened.
-unique_file open_input(const std::filesystem::path& path);
+// What the input path names, looked up once and before anything is opened,
+// since opening a FIFO waits for its writer.
+struct input_name {
+    std::filesystem::path path;
+    bool understood = true; // false: what the path names could not be worked out
+    int descriptor = -1;    // the caller's descriptor the path names, if any (/dev/stdin, /dev/fd/N)
+    file_identity identity;
+};
 
-// What `path`, as an input, names, without opening it: opening a FIFO would
-// wait for its writer.
-file_identity identity_of_input(const std::filesystem::path& path);
+input_name look_up_input(const std::filesystem::path& path);
+
+// Opens the input: one of the caller's descriptors is read through a
+// duplicate of it, from where the caller left it. Returns an empty file if
+// it cannot be opened.
+unique_file open_input(const input_name& input);
 
 // Returns the number of bytes read, 0 at the end of the input, -1 on error.
 // A descriptor set not to block is waited on, not given up.
@@ -100,6 +107,9 @@ std::optional<std::uint64_t> bytes_left(native_file file);
 
 // Fills `value` from the operating system's source of random numbers.
 bool random_number(std::uint64_t& value);
+
+// The error the last failed call above left: errno, or GetLastError().
+int last_error();
 
 } // namespace platform
 

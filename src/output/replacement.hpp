@@ -5,6 +5,7 @@
 #define PALCONV_OUTPUT_REPLACEMENT_HPP
 
 #include "files.hpp"
+#include "result.hpp"
 #include "target.hpp"
 #include "temporary_name.hpp"
 
@@ -16,8 +17,6 @@ namespace platform {
 
 class replacement {
 public:
-    enum class status { placed, cannot_write, cannot_place };
-
     // Makes the new file beside the target: with no name at all where the
     // file system allows, under a random name starting with `prefix`
     // otherwise. Check with operator bool. The target must outlive it.
@@ -39,9 +38,10 @@ public:
     [[nodiscard]] native_file file() const { return file_.get(); }
 
     // Makes the new file durable, closes it and puts it in the target's
-    // place. cannot_write: a sync or close failed; cannot_place: naming or
-    // renaming it failed. The old output is intact unless it returns placed.
-    status commit();
+    // place. Done once the new file is in place, whatever follows;
+    // cannot_write_output if a sync or close failed, cannot_open_output if
+    // naming or renaming it failed, and then the old output is intact.
+    result commit();
 
 private:
     replacement(const output_target& target, std::string_view prefix, name_source source)
@@ -49,6 +49,10 @@ private:
     {
     }
     void discard();
+    // Throws the new file away and returns `what`, with the error that led
+    // to it.
+    result abandon(result::outcome what);
+    result placed();
 
     const output_target* target_;
     std::string_view prefix_;

@@ -1,73 +1,63 @@
 #include "sink.hpp"
 
-#include "file_buffer.hpp"
-#include "replacement.hpp"
-
-#include <ostream>
-
 namespace {
 
-// Runs `produce` into `file`, leaving it open. A write error may surface
-// only when the file is made durable, so that is checked too.
-output_status write_into(platform::native_file file, const producer& produce)
+platform::native_file file_for(const platform::output_target& target,
+                               std::optional<platform::replacement>& replacement,
+                               platform::unique_file& stream_file, std::string_view temporary_prefix)
 {
-    file_buffer buffer(file);
-    std::ostream output(&buffer);
-    if (!produce(output)) {
-        return output_status::producer_failed;
-    }
-    return !output.bad() && platform::sync_file(file) ? output_status::written : output_status::cannot_write;
-}
-
-output_status replace(const platform::output_target& target, const producer& produce,
-                      std::string_view temporary_prefix)
-{
-    platform::replacement file = platform::replacement::begin(target, temporary_prefix);
-    if (!file) {
-        return output_status::cannot_open;
-    }
-    const output_status result = write_into(file.file(), produce);
-    if (result != output_status::written) {
-        return result; // the new file goes with `file`
-    }
-    switch (file.commit()) {
-    case platform::replacement::status::placed:
-        return output_status::written;
-    case platform::replacement::status::cannot_write:
-        return output_status::cannot_write;
-    case platform::replacement::status::cannot_place:
+    switch (target.kind) {
+    case platform::output_kind::replace:
+        replacement.emplace(platform::replacement::begin(target, temporary_prefix));
+        return replacement->file();
+    case platform::output_kind::stream:
+        stream_file = platform::open_stream(target);
+        return stream_file.get();
+    case platform::output_kind::descriptor:
+        return target.file.get();
+    case platform::output_kind::unusable:
         break;
     }
-    return output_status::cannot_open;
-}
-
-output_status write_into_stream(const platform::output_target& target, const producer& produce)
-{
-    platform::unique_file stream = platform::open_stream(target);
-    if (!stream) {
-        return output_status::cannot_open;
-    }
-    const output_status result = write_into(stream.get(), produce);
-    const bool closed = stream.close();
-    return result == output_status::written && !closed ? output_status::cannot_write : result;
+    return platform::NO_FILE;
 }
 
 } // namespace
 
-output_status put_output(platform::output_target& target, const producer& produce,
-                         std::string_view temporary_prefix)
+output_sink::output_sink(const platform::output_target& target, std::string_view temporary_prefix)
+    : file_(file_for(target, replacement_, stream_file_, temporary_prefix)),
+      opened_(file_ == platform::NO_FILE ? result::failed(result::outcome::cannot_open_output) : result{}),
+      buffer_(file_), stream_(&buffer_)
 {
-    switch (target.kind) {
-    case platform::output_kind::replace:
-        return replace(target, produce, temporary_prefix);
-    case platform::output_kind::stream:
-        return write_into_stream(target, produce);
-    case platform::output_kind::descriptor:
-        // The caller's descriptor stays open, so this duplicate's close has
-        // nothing to report; the sync is what counts.
-        return write_into(target.file.get(), produce);
-    case platform::output_kind::unusable:
-        break;
+    if (file_ == platform::NO_FILE) {
+        stream_.setstate(std::ios::badbit);
     }
-    return output_status::cannot_open;
+}
+
+result output_sink::finish()
+{
+    if (!opened_.done()) {
+        return opened_;
+    }
+    // A write error may surface only when the output is made durable or
+    // closed, so both are checked in the steps below.
+    if (stream_.bad()) {
+        return result::failed(result::outcome::cannot_write_output, buffer_.error());
+    }
+    if (replacement_) {
+        return replacement_->commit();
+    }
+    return finish_stream();
+}
+
+result output_sink::finish_stream()
+{
+    if (!platform::sync_file(file_)) {
+        return result::failed(result::outcome::cannot_write_output, platform::last_error());
+    }
+    // The caller's descriptor stays open, so its duplicate's close has
+    // nothing to report; a stream of the program's own is closed here.
+    if (stream_file_ && !stream_file_.close()) {
+        return result::failed(result::outcome::cannot_write_output, platform::last_error());
+    }
+    return {};
 }

@@ -1,5 +1,6 @@
-// The output path: the palette goes where the output target says, and only
-// a whole palette ever takes the place of a file.
+// Where a run writes its output: opened on the output target, written
+// through its stream, and put in place by finish(). Only a whole output
+// ever takes the place of a file.
 //
 // A regular file, a link or nothing is replaced in one step by a complete
 // new file. A device, FIFO or socket is written into and stays what it was,
@@ -8,26 +9,43 @@
 #ifndef PALCONV_OUTPUT_SINK_HPP
 #define PALCONV_OUTPUT_SINK_HPP
 
+#include "file_buffer.hpp"
+#include "replacement.hpp"
+#include "result.hpp"
 #include "target.hpp"
 
-#include <functional>
-#include <iosfwd>
+#include <optional>
+#include <ostream>
 #include <string_view>
 
-// Writes the output into the stream it is given. Returns false if its input
-// failed, whatever it wrote by then; the output then counts for nothing.
-using producer = std::function<bool(std::ostream&)>;
+class output_sink {
+public:
+    // Makes the new file beside `target`, whose names start with
+    // `temporary_prefix`, or opens the stream it names. `opened()` tells
+    // whether that worked. The target must outlive the sink.
+    output_sink(const platform::output_target& target, std::string_view temporary_prefix);
+    output_sink(const output_sink&) = delete;
+    output_sink& operator=(const output_sink&) = delete;
+    // Without finish(), a new file is thrown away and the old output stays.
+    ~output_sink() = default;
 
-enum class output_status {
-    written,
-    cannot_open,     // the target could not be opened, made or put in place
-    cannot_write,    // writing it, making it durable or closing it failed
-    producer_failed, // a file that would have been replaced is left as it was
+    [[nodiscard]] const result& opened() const { return opened_; }
+    std::ostream& stream() { return stream_; }
+
+    // Makes what was written durable, once, and puts a new file in the
+    // target's place. Done only when the whole output is where it belongs;
+    // otherwise a file that was there is as it was.
+    result finish();
+
+private:
+    result finish_stream();
+
+    std::optional<platform::replacement> replacement_;
+    platform::unique_file stream_file_;
+    platform::native_file file_ = platform::NO_FILE;
+    result opened_;
+    file_buffer buffer_;
+    std::ostream stream_;
 };
-
-// Runs `produce` into `target`. The program's own files beside the output
-// have names that start with `temporary_prefix`.
-output_status put_output(platform::output_target& target, const producer& produce,
-                         std::string_view temporary_prefix);
 
 #endif

@@ -1,13 +1,14 @@
 #include "run.hpp"
 
 #include "file_buffer.hpp"
+#include "signals.hpp"
 #include "sink.hpp"
 #include "target.hpp"
-#include "signals.hpp"
 
 #include <cstdlib>
 #include <filesystem>
 #include <istream>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -15,113 +16,101 @@ namespace {
 
 constexpr int EXIT_USAGE = 2;
 
-outcome from_output(output_status status, outcome produced)
+result failed(result::outcome what, int error = 0)
 {
-    switch (status) {
-    case output_status::written:
-        return outcome::converted;
-    case output_status::cannot_open:
-        return outcome::cannot_open_output;
-    case output_status::cannot_write:
-        return outcome::cannot_write_output;
-    case output_status::producer_failed:
-        break;
-    }
-    return produced;
+    return result::failed(what, error);
 }
 
-outcome convert_between(program& converter, const fs::path& input_path, platform::output_target& output)
+// The run from the looked-up output to the output in place, each step
+// taken only if the one before it was done.
+result convert_file(const program& program, const fs::path& input_path, const platform::output_target& output)
 {
-    const platform::unique_file input_file = platform::open_input(input_path);
+    // Before the input is opened, since opening a FIFO waits for its other
+    // end; and again once it is open, since what was opened is what counts.
+    const platform::input_name input_name = platform::look_up_input(input_path);
+    if (platform::same_file(input_name.identity, output.identity)) {
+        return failed(result::outcome::same_file);
+    }
+    if (output.kind == platform::output_kind::unusable) {
+        return failed(result::outcome::cannot_open_output);
+    }
+    const platform::unique_file input_file = platform::open_input(input_name);
     if (!input_file) {
-        return outcome::cannot_open_input;
+        return failed(result::outcome::cannot_open_input, platform::last_error());
     }
-    // Checked again once the input is open, since what was opened is what
-    // counts.
     if (platform::same_file(platform::identity_of(input_file.get()), output.identity)) {
-        return outcome::same_file;
+        return failed(result::outcome::same_file);
     }
-    if (!converter.accepts(input_file.get())) {
-        return outcome::refused_input;
+    if (program.check != nullptr) {
+        if (result checked = program.check(input_file.get()); !checked.done()) {
+            return checked;
+        }
+    }
+    output_sink sink(output, program.temporary_prefix);
+    if (!sink.opened().done()) {
+        return sink.opened();
     }
     file_buffer buffer(input_file.get());
     std::istream input(&buffer);
-    outcome produced = outcome::converted;
-    const producer produce = [&](std::ostream& out) {
-        produced = converter.convert(input, out);
-        return produced == outcome::converted;
-    };
-    const output_status status = put_output(output, produce, converter.temporary_prefix());
-    return from_output(status, produced);
+    if (result converted = program.convert(input, sink.stream()); !converted.done()) {
+        return converted;
+    }
+    return sink.finish();
 }
 
-outcome convert_file(program& converter, const fs::path& input_path, platform::output_target& output)
+void print_message(std::FILE* stream, const char* format, const std::string& name)
 {
-    if (output.kind == platform::output_kind::unusable) {
-        return outcome::cannot_open_output;
+    // A failure to print it has nowhere further to be reported.
+    static_cast<void>(std::fprintf(stream, format, name.c_str()));
+}
+
+void print_failure(std::FILE* stream, const program& program, const result& failure, const fs::path& input,
+                   const fs::path& output)
+{
+    const std::string input_name = platform::display_name(input);
+    const std::string output_name = platform::display_name(output);
+    switch (failure.what) {
+    case result::outcome::done:
+        break;
+    case result::outcome::cannot_open_input:
+        print_message(stream, "Can't open \"%s\"\n", input_name);
+        break;
+    case result::outcome::cannot_read_input:
+        print_message(stream, "Can't read \"%s\"\n", input_name);
+        break;
+    case result::outcome::refused_input:
+        static_cast<void>(std::fprintf(stream, "\"%s\" %s\n", input_name.c_str(), failure.detail.c_str()));
+        break;
+    case result::outcome::same_file:
+        print_message(stream, "Can't use \"%s\" as both input and output\n", output_name);
+        break;
+    case result::outcome::cannot_open_output:
+        print_message(stream, program.cannot_open_output, output_name);
+        break;
+    case result::outcome::cannot_write_output:
+        print_message(stream, "Can't write \"%s\"\n", output_name);
+        break;
     }
-    // Checked before the input is opened, since opening a FIFO waits for its
-    // other end.
-    if (platform::same_file(platform::identity_of_input(input_path), output.identity)) {
-        return outcome::same_file;
-    }
-    return convert_between(converter, input_path, output);
 }
 
 } // namespace
 
-void print_message(std::FILE* stream, const char* format, const std::string& name)
-{
-    static_cast<void>(std::fprintf(stream, format, name.c_str()));
-}
-
-void program::print_failure(std::FILE* stream, outcome result, const std::string& input,
-                            const std::string& output) const
-{
-    switch (result) {
-    case outcome::converted:
-    case outcome::refused_input:
-        break;
-    case outcome::cannot_open_input:
-        print_message(stream, "Can't open \"%s\"\n", input);
-        break;
-    case outcome::cannot_read_input:
-        print_message(stream, "Can't read \"%s\"\n", input);
-        break;
-    case outcome::same_file:
-        print_message(stream, "Can't use \"%s\" as both input and output\n", output);
-        break;
-    case outcome::cannot_open_output:
-        print_message(stream, "Can't open \"%s\"\n", output);
-        break;
-    case outcome::cannot_write_output:
-        print_message(stream, "Can't write \"%s\"\n", output);
-        break;
-    }
-}
-
-bool program::accepts(platform::native_file /*file*/)
-{
-    return true;
-}
-
-int run_program(program& converter, int argc, const arg_char* const* argv)
+int run_program(const program& program, int argc, const arg_char* const* argv)
 {
     if (argc != 3) {
-        converter.print_usage(stdout);
+        program.print_usage(stdout);
         return EXIT_USAGE;
     }
     platform::prepare_signals();
     const fs::path input_path(argv[1]);
     const fs::path output_path(argv[2]);
-    platform::output_target output = platform::look_up_output(output_path);
-    const outcome result = convert_file(converter, input_path, output);
-    if (result == outcome::converted) {
+    const platform::output_target output = platform::look_up_output(output_path);
+    const result outcome = convert_file(program, input_path, output);
+    if (outcome.done()) {
         return EXIT_SUCCESS;
     }
     std::FILE* messages = output.is_standard_output ? stderr : stdout;
-    converter.print_failure(messages, result, platform::display_name(input_path),
-                            platform::display_name(output_path));
-    converter.print_usage(messages);
+    print_failure(messages, program, outcome, input_path, output_path);
+    program.print_usage(messages);
     return EXIT_FAILURE;
 }

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes through convert_palette_entries, with streams that
 // may fail at an arbitrary byte (see fuzz_case.hpp), and holds every result
 // to a straightforward model of the palette format.
-#include "fuzz_case.hpp"
 #include "conversion.hpp"
+#include "fuzz_case.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -32,30 +32,30 @@ unsigned model_code(unsigned value)
 // The words for the model's whole entries, and what it makes of the rest.
 struct model {
     bytes words;
-    entries_result::status what = entries_result::status::converted;
+    result::outcome what = result::outcome::done;
 };
 
 model model_words(const std::uint8_t* data, std::size_t size)
 {
-    model result;
+    model expected;
     std::size_t entries = size / 3;
     if (size == 772) {
         const unsigned count = data[768] * 256U + data[769];
         if (count < 1 || count > 256) {
-            result.what = entries_result::status::bad_count;
-            return result;
+            expected.what = result::outcome::refused_input;
+            return expected;
         }
         entries = count;
     } else if (size % 3 != 0) {
-        result.what = entries_result::status::not_whole;
+        expected.what = result::outcome::refused_input;
     }
     for (std::size_t i = 0; i < entries; ++i) {
         const unsigned word =
             model_code(data[3 * i]) | model_code(data[3 * i + 1]) << 4U | model_code(data[3 * i + 2]) << 8U;
-        result.words += static_cast<char>(word % 256);
-        result.words += static_cast<char>(word / 256);
+        expected.words += static_cast<char>(word % 256);
+        expected.words += static_cast<char>(word / 256);
     }
-    return result;
+    return expected;
 }
 
 } // namespace
@@ -78,20 +78,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     doubles::limited_sink sink(room);
     std::istream in(&source);
     std::ostream out(&sink);
-    const entries_result result = convert_palette_entries(in, out);
+    const result converted = convert_palette_entries(in, out);
 
     // After a read error the output holds no more than the words of the
     // entries read before it; otherwise it is the model's, as far as there
     // was room for it, and says what the model says of the rest.
     const bytes& accepted = sink.accepted();
     if (input_fails) {
-        require(result.what == entries_result::status::read_error || out.bad());
+        require(converted.what == result::outcome::cannot_read_input || out.bad());
         const bytes before = model_words(content, fail_at - fail_at % 3).words;
         require(accepted.size() <= before.size() && before.compare(0, accepted.size(), accepted) == 0);
     } else if (out.bad()) {
         require(expected.words.size() > room && accepted == expected.words.substr(0, room));
     } else {
-        require(result.what == expected.what);
+        require(converted.what == expected.what);
         require(accepted == expected.words);
     }
     return 0;

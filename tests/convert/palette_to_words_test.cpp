@@ -32,7 +32,7 @@ int model_code(int value)
 
 struct converted {
     bytes words;
-    entries_result result;
+    result status;
 };
 
 converted convert_back(const bytes& palette, std::size_t chunk = 4096)
@@ -40,9 +40,9 @@ converted convert_back(const bytes& palette, std::size_t chunk = 4096)
     doubles::chunked_source source(palette, chunk);
     std::istream in(&source);
     std::ostringstream out;
-    const entries_result result = convert_palette_entries(in, out);
+    result status = convert_palette_entries(in, out);
     EXPECT_TRUE(out.good());
-    return {out.str(), result};
+    return {out.str(), std::move(status)};
 }
 
 bytes words_for(const bytes& palette, std::size_t entries)
@@ -112,7 +112,7 @@ TEST(ConvertPaletteEntries, WholeEntriesOfAnyCount)
         const bytes palette = random_palette(entries, static_cast<unsigned>(entries));
         for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
             const converted back = convert_back(palette, chunk);
-            EXPECT_EQ(back.result.what, entries_result::status::converted) << entries;
+            EXPECT_EQ(back.status.what, result::outcome::done) << entries;
             EXPECT_EQ(back.words, words_for(palette, entries)) << entries << " entries, " << chunk;
         }
     }
@@ -123,22 +123,26 @@ TEST(ConvertPaletteEntries, TrailedPaletteConvertsItsCount)
     const bytes palette = random_palette(PALETTE_ENTRY_COUNT, 3);
     struct example {
         unsigned count;
-        entries_result::status what;
+        result::outcome what;
         std::size_t words;
     };
     const example examples[] = {
-        {1, entries_result::status::converted, 1},     {16, entries_result::status::converted, 16},
-        {256, entries_result::status::converted, 256}, {0, entries_result::status::bad_count, 0},
-        {257, entries_result::status::bad_count, 0},   {0xFFFF, entries_result::status::bad_count, 0},
+        {1, result::outcome::done, 1},
+        {16, result::outcome::done, 16},
+        {256, result::outcome::done, 256},
+        {0, result::outcome::refused_input, 0},
+        {257, result::outcome::refused_input, 0},
+        {0xFFFF, result::outcome::refused_input, 0},
     };
     for (const example& e : examples) {
         const bytes trailer{static_cast<char>(e.count >> 8U), static_cast<char>(e.count & 0xFFU), 0, 0};
         // A byte at a time, as a pipe may hand it out: still known by its size.
         const converted back = convert_back(palette + trailer, 1);
-        EXPECT_EQ(back.result.what, e.what) << e.count;
+        EXPECT_EQ(back.status.what, e.what) << e.count;
         EXPECT_EQ(back.words, words_for(palette, e.words)) << e.count;
-        if (e.what == entries_result::status::bad_count) {
-            EXPECT_EQ(back.result.count, e.count);
+        if (e.what == result::outcome::refused_input) {
+            EXPECT_EQ(back.status.detail,
+                      "is not a palette: its entry count " + std::to_string(e.count) + " is not 1 to 256");
         }
     }
 }
@@ -149,8 +153,9 @@ TEST(ConvertPaletteEntries, PartEntriesAreRefusedAfterTheWholeOnes)
         const bytes palette =
             random_palette(size / ENTRY_SIZE + 1, static_cast<unsigned>(size)).substr(0, size);
         const converted back = convert_back(palette);
-        EXPECT_EQ(back.result.what, entries_result::status::not_whole) << size;
-        EXPECT_EQ(back.result.size, size);
+        EXPECT_EQ(back.status.what, result::outcome::refused_input) << size;
+        EXPECT_EQ(back.status.detail, "is not a palette: " + std::to_string(size) +
+                                          " bytes is not a whole number of 3-byte entries");
         EXPECT_EQ(back.words, words_for(palette, size / ENTRY_SIZE)) << size;
     }
 }
@@ -162,9 +167,11 @@ TEST(ConvertPaletteEntries, ReadErrorIsNotTheEnd)
         doubles::chunked_source source(palette, 4096, good_bytes);
         std::istream in(&source);
         std::ostringstream out;
-        EXPECT_EQ(convert_palette_entries(in, out).what, entries_result::status::read_error) << good_bytes;
-        const bytes before = words_for(palette, good_bytes / ENTRY_SIZE);
-        EXPECT_EQ(out.str(), before.substr(0, out.str().size())) << good_bytes;
+        EXPECT_EQ(convert_palette_entries(in, out).what, result::outcome::cannot_read_input) << good_bytes;
+        // Nothing of the block that failed: the words of every whole block
+        // read before it, exactly.
+        const std::size_t whole_blocks = good_bytes / (BLOCK_ENTRIES * ENTRY_SIZE);
+        EXPECT_EQ(out.str(), words_for(palette, whole_blocks * BLOCK_ENTRIES)) << good_bytes;
     }
 }
 

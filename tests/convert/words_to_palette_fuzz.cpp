@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes through convert_colour_words, with streams that may
 // fail at an arbitrary byte (see fuzz_case.hpp), and holds every result to a
 // straightforward model of the format.
-#include "fuzz_case.hpp"
 #include "conversion.hpp"
+#include "fuzz_case.hpp"
 
 #include <algorithm>
 #include <cstddef>

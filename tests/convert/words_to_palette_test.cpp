@@ -184,9 +184,12 @@ TEST(ConvertColourWords, ReadErrorIsNotTheEndOfInput)
         std::ostringstream out;
         convert_colour_words(in, out);
         EXPECT_TRUE(in.bad()) << good_bytes;
-        // No padding: at most the entries of the words read before the error.
-        const bytes entries_before = reference_palette(input).substr(0, good_bytes / WORD_SIZE * ENTRY_SIZE);
-        EXPECT_EQ(out.str(), entries_before.substr(0, out.str().size())) << good_bytes;
+        // No padding, and nothing of the block that failed: the entries of
+        // every whole block read before it, exactly.
+        const std::size_t whole_blocks = good_bytes / (BLOCK_WORDS * WORD_SIZE);
+        const bytes entries_before =
+            reference_palette(input).substr(0, whole_blocks * BLOCK_WORDS * ENTRY_SIZE);
+        EXPECT_EQ(out.str(), entries_before) << good_bytes;
     }
 }
 

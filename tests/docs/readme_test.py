@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""The README's recipes, run as a reader would run them.
+"""The README's and doc/'s command blocks, run as a reader would run them.
 
-Each case takes its commands from README.md itself, so that a recipe that
-stops working, or is edited into one that does not work, fails here. The
-commands run in a fresh empty directory, in `sh`, with the built palconv
-first on PATH; the case then checks what they printed and left. `--list`
-prints the case names, each led by its label (`docs.NAME`); ctest runs each
-with `--case NAME`.
+Each case takes its commands from the documents themselves, so that a
+recipe that stops working, or is edited into one that does not work, fails
+here. The commands run in a fresh empty directory, in `sh`, with the built
+palconv and unpalconv first on PATH; the case then checks what they printed
+and left. Every command block a user would run is taken by a case or named
+in LEFT_OUT with the reason, and `every_block_is_run` holds the documents to
+that. `--list` prints the case names, each led by its label (`docs.NAME`);
+ctest runs each with `--case NAME`.
 """
 
 import argparse
@@ -24,45 +26,78 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 from e2e_harness import ROOT, TIMEOUT, Failure, check, check_equal  # noqa: E402
 
-README = ROOT / "README.md"
+SKIPPED = 77
+README = "README.md"
+RECIPES = "doc/recipes.md"
+FILES = "doc/files.md"
+DEVELOPMENT = "doc/development.md"
+WINDOWS = "doc/windows.md"
 
 
-def section(title):
-    """The README's text under the heading `title`, down to the next heading
-    of the same or a higher level; lines inside code blocks are never taken
-    for headings."""
-    taken, level, fenced = [], None, False
-    for line in README.read_text(encoding="utf-8").splitlines():
-        if line.startswith("```"):
-            fenced = not fenced
-        heading = None if fenced else re.fullmatch(r"(#+) (.*)", line)
-        if heading and level is not None and len(heading.group(1)) <= level:
-            break
-        if level is not None:
-            taken.append(line)
-        elif heading and heading.group(2) == title:
-            level = len(heading.group(1))
-    check(level is not None, f"the README has no heading {title!r}")
-    return "\n".join(taken)
+class Skipped(Exception):
+    pass
 
 
-def code_blocks(text, language):
-    """The bodies of the code blocks in `text` fenced as ```LANGUAGE."""
-    return re.findall(rf"^```{language}\n(.*?)^```$", text, re.MULTILINE | re.DOTALL)
+def documents():
+    return [README] + sorted(str(p.relative_to(ROOT)) for p in (ROOT / "doc").glob("*.md"))
 
 
-def one_block(title, language, holding):
-    """The one code block under `title` whose text holds `holding`."""
-    found = [body for body in code_blocks(section(title), language) if holding in body]
-    check_equal(len(found), 1, f"code blocks under {title!r} holding {holding!r}")
+def blocks(document):
+    """(heading, language, body) for every fenced block of `document`, under
+    the nearest heading above it."""
+    found, heading, fence = [], None, None
+    for line in (ROOT / document).read_text(encoding="utf-8").splitlines(keepends=True):
+        if fence is None:
+            if line.startswith("```"):
+                fence = (heading, line[3:].strip(), [])
+            elif re.match(r"#+ ", line):
+                heading = line.lstrip("#").strip()
+        elif line.startswith("```"):
+            found.append((fence[0], fence[1], "".join(fence[2])))
+            fence = None
+        else:
+            fence[2].append(line)
+    return found
+
+
+def is_command(language, body):
+    """A block a reader would type: shell, cmd or PowerShell, or a session
+    of `$ ` lines."""
+    return language in ("sh", "bat", "powershell") or (language == "" and body.startswith("$ "))
+
+
+def find_block(document, heading, holding):
+    """The one command block under `heading` of `document` holding `holding`."""
+    found = [body for under, language, body in blocks(document)
+             if under == heading and is_command(language, body) and holding in body]
+    check_equal(len(found), 1, f"command blocks under {heading!r} of {document} holding {holding!r}")
     return found[0]
+
+
+def output_after(document, commands):
+    """The untagged block that follows the command block `commands`: what
+    the document says those commands print."""
+    found = blocks(document)
+    for index, (_, language, body) in enumerate(found):
+        if body == commands:
+            check(index + 1 < len(found) and found[index + 1][1] == "", f"an output block after {commands!r}")
+            return found[index + 1][2]
+    raise Failure(f"no command block {commands!r} in {document}")
+
+
+def section(document, heading):
+    """The prose of `document` from `heading` to the next heading."""
+    text = (ROOT / document).read_text(encoding="utf-8")
+    match = re.search(rf"^#+ {re.escape(heading)}\n(.*?)(?=^#+ |\Z)", text, re.MULTILINE | re.DOTALL)
+    check(match, f"{document} has no heading {heading!r}")
+    return match.group(1)
 
 
 LEVELS = bytes.fromhex("00 00 20 20 4A 4A 6A 6A 94 94 BD BD DE DE FF FF")
 
 
 def palette_of(data):
-    """The palette for `data`, from the README's level table."""
+    """The raw palette for `data`, from the README's level table."""
     if len(data) % 2:
         data += b"\0"
     words = [data[i] + 256 * data[i + 1] for i in range(0, len(data), 2)]
@@ -70,21 +105,41 @@ def palette_of(data):
     return out + bytes(max(0, 768 - len(out)))
 
 
+def game_rom():
+    """Random bytes around 64 colour words at byte 4096, every code even, so
+    that the words come back as they went; word 5 is 0x0642, far from pure
+    red."""
+    generator = random.Random(5)
+    words = bytearray()
+    for index in range(64):
+        codes = [2, 4, 6] if index == 5 else [generator.randrange(0, 16, 2) for _ in range(3)]
+        words += (codes[0] | codes[1] << 4 | codes[2] << 8).to_bytes(2, "little")
+    return generator.randbytes(4096) + bytes(words) + generator.randbytes(1000)
+
+
 class Case:
-    """A fresh directory, and a shell in it that finds the built palconv."""
+    """A fresh directory, and a shell in it that finds the built programs."""
 
     def __init__(self, args, directory):
         self.args = args
         self.dir = Path(directory)
         bin_dir = self.dir.parent / "bin"
         bin_dir.mkdir(exist_ok=True)
-        (bin_dir / "palconv").symlink_to(os.path.abspath(args.palconv))
-        self.environment = dict(os.environ, PATH=f"{bin_dir}{os.pathsep}{os.environ['PATH']}", LC_ALL="C")
+        self.palconv = os.path.abspath(args.palconv)
+        self.unpalconv = os.path.join(os.path.dirname(self.palconv), "unpalconv")
+        (bin_dir / "palconv").symlink_to(self.palconv)
+        if os.path.exists(self.unpalconv):
+            (bin_dir / "unpalconv").symlink_to(self.unpalconv)
+        path = os.pathsep.join([str(bin_dir), os.path.dirname(os.path.abspath(args.cmake)), os.environ["PATH"]])
+        self.environment = dict(os.environ, PATH=path, LC_ALL="C")
 
-    def shell(self, commands, cwd=None):
+    def needs_unpalconv(self):
+        check(os.path.exists(self.unpalconv), f"unpalconv is built beside palconv: {self.unpalconv}")
+
+    def shell(self, commands, cwd=None, timeout=TIMEOUT, environment=None):
         """Runs `commands` in sh; returns the exit status and both streams."""
-        result = subprocess.run(["sh", "-c", commands], cwd=cwd or self.dir, env=self.environment,
-                                capture_output=True, timeout=TIMEOUT)
+        result = subprocess.run(["sh", "-c", commands], cwd=cwd or self.dir, env=environment or self.environment,
+                                capture_output=True, timeout=timeout)
         return result.returncode, result.stdout, result.stderr
 
     def shell_succeeds(self, commands, cwd=None):
@@ -97,41 +152,87 @@ class Case:
 
 
 CASES = {}
+# Every command block a case takes, as (document, heading, a string only it holds).
+TAKEN = []
+# The command blocks no case runs, and why.
+LEFT_OUT = [
+    (WINDOWS, "Building and running", "apt-get install", "installs packages as root"),
+    (WINDOWS, "Building and running", "errorlevel", "Windows' cmd"),
+    (WINDOWS, "Building and running", "$LASTEXITCODE", "Windows' PowerShell"),
+    (RECIPES, "Getting the words out of a larger file", "ReadAllBytes", "Windows' PowerShell"),
+    (DEVELOPMENT, "Adding an end-to-end case", "PALCONV_PREFIX",
+     "runs the end-to-end suite under valgrind in the memcheck build, as the memcheck workflow does"),
+]
 
 
-def case(label):
+def case(label, *taken):
+    """Registers a case; `taken` names the blocks it runs, as (document,
+    heading, holding), handed to it in that order."""
     def register(function):
-        CASES[f"{label}.{function.__name__}"] = function
+        TAKEN.extend(taken)
+        CASES[f"{label}.{function.__name__}"] = lambda t: function(t, *(find_block(*block) for block in taken))
         return function
 
     return register
 
 
-@case("install")
-def prefix_with_a_space(t):
-    # The Install section's own lines, into a prefix whose name has a space,
-    # from this build rather than the release build; the files it lists are
-    # all that is installed, and uninstalling takes all of them away again.
-    text = section("Install")
-    listed = sorted(set(re.findall(r"`((?:bin|share)/[^`]+)`", text)))
-    lines = [line for body in code_blocks(text, "sh") for line in body.splitlines()
-             if line.startswith("cmake --install") or "uninstall.cmake" in line]
-    check_equal(len(lines), 2, f"install and uninstall lines in {lines!r}")
+QUICK_START = ["cmake --workflow --preset release && build/release/palconv examples/testcard.bin testcard.pal",
+               "cmake --workflow --preset test"]
+
+
+@case("docs", (README, "palconv", "cmake --workflow --preset test"), (README, "palconv", "cmp testcard.pal"))
+def quick_start(t, lines, check_line):
+    # Exactly two lines, first of all the README's blocks; .ci/run runs the
+    # second, and the first's conversion runs here with the program under
+    # test. The first screen says what both programs do and holds the quick
+    # start, the check and how to put them on PATH.
+    first = next(body for _, language, body in blocks(README) if is_command(language, body))
+    check_equal(first, lines, "the README's first command block")
+    check_equal(lines.splitlines(), QUICK_START, "the quick start")
+    screen = "\n".join((ROOT / README).read_text(encoding="utf-8").splitlines()[:40])
+    for needed in [*QUICK_START, check_line.strip(), "cmake --install", "~/.local/bin", "unpalconv"]:
+        check(needed in screen, f"the README's first 40 lines hold {needed!r}")
+    (t.dir / "examples").symlink_to(ROOT / "examples")
+    build, convert = QUICK_START[0].split(" && ")
+    t.shell_succeeds(convert.replace("build/release/palconv", shlex.quote(t.palconv)))
+    check_equal(t.shell_succeeds(check_line), b"", "what the check prints")
+
+
+@case("install", (README, "palconv", "cmake --install"), (README, "Install and remove", "uninstall.cmake"))
+def prefix_with_a_space(t, install, uninstall):
+    # The README's own install and uninstall lines, into a prefix whose name
+    # has a space, from this build rather than the release build; the files
+    # it lists are all that is installed, both programs are then found by
+    # name with the prefix's bin on PATH, and so are their manual pages;
+    # uninstalling takes all of them away again.
+    listed = sorted(set(re.findall(r"`((?:bin|share)/[^`]+)`", section(README, "Install and remove"))))
+    check(listed, "the files the README lists")
     prefix = t.dir / "my programs"
 
     def run(line):
-        line = (line.replace("build/release", shlex.quote(t.args.build_dir))
+        check(line.startswith("cmake "), f"a cmake line: {line!r}")
+        line = (line.strip().replace("build/release", shlex.quote(t.args.build_dir))
                 .replace("~/.local", shlex.quote(str(prefix))))
         t.shell_succeeds(shlex.quote(t.args.cmake) + line[len("cmake"):], cwd=ROOT)
 
-    install, uninstall = lines
     prefix.mkdir()
     run(install)
     installed = [name for name in t.tree(prefix) if (prefix / name).is_file()]
     check_equal(installed, listed, "the files installed, as the README lists them")
     (t.dir / "in.bin").write_bytes(b"\x21\x03")
-    t.shell_succeeds(f"{shlex.quote(str(prefix / 'bin' / 'palconv'))} in.bin out.pal")
+    environment = dict(os.environ, PATH=f"{prefix / 'bin'}{os.pathsep}/usr/bin:/bin", LC_ALL="C")
+    environment.pop("MANPATH", None)
+    status, stdout, stderr = t.shell("palconv in.bin out.pal && unpalconv out.pal back.bin && command -v palconv",
+                                     environment=environment)
+    check_equal((status, stdout, stderr), (0, f"{prefix / 'bin' / 'palconv'}\n".encode(), b""),
+                "the installed programs, run by name")
     check_equal((t.dir / "out.pal").read_bytes()[:3], b"\x00\x20\x20", "palette from the installed program")
+    check_equal((t.dir / "back.bin").read_bytes()[:2], b"\x20\x02", "words from the installed unpalconv")
+    if subprocess.run(["sh", "-c", "command -v man"], capture_output=True).returncode == 0:
+        for program in ("palconv", "unpalconv"):
+            status, stdout, _ = t.shell(f"man -w {program}", environment=environment)
+            check_equal((status, stdout), (0, f"{prefix / 'share/man/man1' / program}.1.gz\n".encode()),
+                        f"where man finds {program}'s page with only the prefix's bin added to PATH")
     run(uninstall)
     check_equal(t.tree(prefix), [], "what is left in the prefix")
 
@@ -146,12 +247,132 @@ def prefix_with_a_space(t):
     check_equal(t.tree(prefix), kept, "what is left beside others' files")
 
 
-@case("docs")
-def many_files_at_once(t):
+def png_rgba(data):
+    """Width, height and rows of RGBA pixels of an 8-bit, non-interlaced PNG
+    of any colour type: what an editor needs to open palconv's picture."""
+    check_equal(data[:8], b"\x89PNG\r\n\x1a\n", "PNG signature")
+    position, chunks = 8, {}
+    while position < len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        chunks[kind] = chunks.get(kind, b"") + data[position + 8:position + 8 + length]
+        position += 12 + length
+    width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"])
+    check_equal((depth, interlace), (8, 0), "the picture's bit depth and interlacing, as this editor takes them")
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
+    raw, stride = zlib.decompress(chunks[b"IDAT"]), channels * width
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - channels] if x >= channels else 0
+            up, corner = previous[x], previous[x - channels] if x >= channels else 0
+            guess = left + up - corner
+            paeth = min((abs(guess - left), 0, left), (abs(guess - up), 1, up), (abs(guess - corner), 2, corner))[2]
+            line[x] = (line[x] + [0, left, up, (left + up) // 2, paeth][kind]) & 0xFF
+        rows.append(line)
+        previous = line
+    plte, trns = chunks.get(b"PLTE", b""), chunks.get(b"tRNS", b"")
+
+    def pixel(line, x):
+        values = line[channels * x:channels * (x + 1)]
+        if colour == 3:
+            return tuple(plte[3 * values[0]:3 * values[0] + 3]) + (trns[values[0]] if values[0] < len(trns) else 255,)
+        if colour in (0, 4):
+            return (values[0],) * 3 + ((values[1],) if colour == 4 else (255,))
+        return tuple(values) + (() if colour == 6 else (255,))
+
+    return width, height, [[pixel(line, x) for x in range(width)] for line in rows]
+
+
+def png_of(width, height, rows):
+    """An 8-bit RGBA PNG of rows of RGBA pixels, as an editor saves one."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    raw = b"".join(b"\0" + bytes(value for pixel in row for value in pixel) for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def paint_swatch(path, index, colour):
+    """Fills swatch `index` of palconv's picture with `colour`, as one would
+    in an image editor, and saves the picture as RGBA."""
+    width, height, rows = png_rgba(path.read_bytes())
+    cell = width // 16
+    top, left = index // 16 * cell, index % 16 * cell
+    for y in range(top, top + cell):
+        rows[y][left:left + cell] = [colour + (255,)] * cell
+    path.write_bytes(png_of(width, height, rows))
+
+
+def edit_gpl_entry(path, index, colour):
+    """Sets entry `index` of a GIMP palette, as one would in GIMP's palette
+    editor."""
+    data = path.read_bytes()
+    check(data.startswith(b"GIMP Palette\n"), f"a GIMP palette: {data[:40]!r}")
+    lines = data.decode("utf-8").split("\n")
+    entries = [number for number, line in enumerate(lines) if re.match(r"\s*\d+\s+\d+\s+\d+(\s|$)", line)]
+    check(len(entries) > index, f"entries in the GIMP palette: {lines!r}")
+    lines[entries[index]] = "{:3d} {:3d} {:3d}\tIndex {}".format(*colour, index)
+    path.write_text("\n".join(lines), encoding="utf-8")
+
+
+WALK_THROUGH = "Editing the colours in a file"
+
+
+def walk_through(t, cut, back, picture, edit):
+    # The README's walk-through on a made-up game.rom: the words are cut out
+    # and drawn, entry 5 is painted pure red as an editor would, and the
+    # words go back into a copy, where only word 5's two bytes change, as
+    # the README shows cmp -l printing them.
+    t.needs_unpalconv()
+    rom = game_rom()
+    (t.dir / "game.rom").write_bytes(rom)
+    shown = output_after(README, back)
+    if picture != "colours.png":
+        check(f"`{picture}`" in section(README, WALK_THROUGH), f"the walk-through offers {picture}")
+        cut, back = cut.replace("colours.png", picture), back.replace("colours.png", picture)
+    check_equal(t.shell_succeeds(cut), b"", "what cutting and converting print")
+    check_equal((t.dir / "words.bin").read_bytes(), rom[4096:4096 + 128], "the words cut out")
+    edit(t.dir / picture, 5, (255, 0, 0))
+    status, stdout, stderr = t.shell(back)
+    check_equal((status, stdout.decode(), stderr), (1, "128\n" + shown, b""),
+                "status, output and standard error of the way back (cmp exits 1 on a difference)")
+    check_equal((t.dir / "edited.rom").read_bytes(), rom[:4106] + b"\x0e\x00" + rom[4108:], "the edited copy")
+    check_equal((t.dir / "game.rom").read_bytes(), rom, "the original file, left alone")
+
+
+@case("docs", (README, WALK_THROUGH, "palconv words.bin colours.png"),
+      (README, WALK_THROUGH, "unpalconv colours.png words.bin"))
+def walk_through_png(t, cut, back):
+    walk_through(t, cut, back, "colours.png", paint_swatch)
+
+
+@case("docs", (README, WALK_THROUGH, "palconv words.bin colours.png"),
+      (README, WALK_THROUGH, "unpalconv colours.png words.bin"))
+def walk_through_gpl(t, cut, back):
+    walk_through(t, cut, back, "colours.gpl", edit_gpl_entry)
+
+
+@case("docs", (DEVELOPMENT, "The test card", "examples/testcard.png"))
+def readme_picture(t, command):
+    # The README's picture is palconv's own drawing of the test card: this
+    # fails once palconv draws it otherwise, and the picture must be made
+    # again with the line in doc/development.md.
+    (t.dir / "examples").symlink_to(ROOT / "examples")
+    check(command.strip().startswith("build/release/palconv "), f"the command that makes the picture: {command!r}")
+    line = command.replace("build/release/palconv", shlex.quote(t.palconv))
+    t.shell_succeeds(line.replace("examples/testcard.png", "card.png"))
+    check_equal((t.dir / "card.png").read_bytes(), (ROOT / "examples" / "testcard.png").read_bytes(),
+                "the README's picture, against palconv's drawing of the test card")
+    check("](examples/testcard.png)" in (ROOT / README).read_text(encoding="utf-8"), "the README shows the picture")
+
+
+@case("docs", (RECIPES, "Many files at once", "xargs"))
+def many_files_at_once(t, recipe):
     # Names that word splitting, quoting or line-based input would break, a
     # leading dash, a directory that only looks like an input, and a second
     # run in which one output cannot be made.
-    recipe = one_block("Many files at once", "sh", "xargs")
     inputs = {"a.bin": b"\x21\x03", "my colours.bin": b"\xEE\x0E", "sub dir/it's.bin": b"\x98",
               "-dash.bin": b"\x00\x0F\xCA", "two\nlines.bin": b"\xFF\x0F", "x.bin.bin": b""}
     for name, data in inputs.items():
@@ -171,66 +392,57 @@ def many_files_at_once(t):
     check(b'Cant open "./locked.pal"' in stdout, f"message for the failure: {stdout!r}")
 
 
-def read_png(data):
-    """Width, height and rows of RGB bytes of a PNG as draw_palette.py writes
-    it: 8-bit RGB, rows unfiltered."""
-    check_equal(data[:8], b"\x89PNG\r\n\x1a\n", "PNG signature")
-    position, chunks = 8, {}
-    while position < len(data):
-        length, kind = struct.unpack(">I4s", data[position:position + 8])
-        chunks[kind] = chunks.get(kind, b"") + data[position + 8:position + 8 + length]
-        position += 12 + length
-    width, height, depth, colour = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
-    check_equal((depth, colour), (8, 2), "PNG depth and colour type")
-    raw = zlib.decompress(chunks[b"IDAT"])
-    stride = 1 + 3 * width
-    check_equal(len(raw), stride * height, "PNG data size")
-    rows = [raw[y * stride:(y + 1) * stride] for y in range(height)]
-    check(all(row[0] == 0 for row in rows), "PNG rows are filtered")
-    return width, height, [row[1:] for row in rows]
+@case("docs", (RECIPES, "Getting the words out of a larger file", "tail -c"))
+def getting_the_words_out(t, recipe):
+    # Each of the three lines gives the same 128 bytes; and an offset past
+    # the end gives an empty cut and an all-black palette, exit status 0, as
+    # the README warns.
+    rom = game_rom()
+    (t.dir / "game.rom").write_bytes(rom)
+    lines = recipe.splitlines()
+    check_equal(len(lines), 3, f"lines of {recipe!r}")
+    for line in lines[:2]:
+        (t.dir / "colours.bin").unlink(missing_ok=True)
+        status, _, _ = t.shell(line)
+        check_equal(status, 0, f"status of {line!r}")
+        check_equal((t.dir / "colours.bin").read_bytes(), rom[4096:4096 + 128], f"what {line!r} cut out")
+    status, stdout, _ = t.shell(lines[2])
+    check_equal((status, stdout), (0, b""), f"status and output of {lines[2]!r}")
+    check_equal((t.dir / "colours.pal").read_bytes(), palette_of(rom[4096:4096 + 128]), "the palette")
+    status, stdout, _ = t.shell(lines[2].replace("skip=4096", f"skip={len(rom) + 10}"))
+    check_equal((status, stdout), (0, b""), "status and output with an offset past the end")
+    check_equal((t.dir / "colours.pal").read_bytes(), bytes(768), "the palette of an empty cut")
 
 
-@case("docs")
-def seeing_a_palette(t):
+@case("docs", (RECIPES, "Seeing a raw palette", "P6"))
+def seeing_a_raw_palette(t, recipe):
     # Palettes of every shape: full rows, a short last row, a last entry cut
     # short, a single entry. Every entry is seen, at any length.
-    ppm_recipe = one_block("Seeing a palette", "sh", "P6")
-    draw_recipe = one_block("Seeing a palette", "sh", "draw_palette.py")
-    (t.dir / "examples").symlink_to(ROOT / "examples")
-    pictures = re.findall(r"(?:--swatch (\d+) )?colours\.pal (\S+\.png)", draw_recipe)
-    check(pictures, f"pictures drawn by {draw_recipe!r}")
     for size in [768, 900, 960, 1000, 3]:
         palette = random.Random(size).randbytes(size)
         (t.dir / "colours.pal").write_bytes(palette)
-        t.shell_succeeds(ppm_recipe)
+        t.shell_succeeds(recipe)
         rows = -(-size // 48)
         check_equal((t.dir / "colours.ppm").read_bytes(),
                     f"P6 16 {rows} 255\n".encode() + palette + bytes(48 * rows - size), f"PPM of {size} bytes")
 
-        t.shell_succeeds(draw_recipe)
-        for swatch, name in pictures:
-            swatch = int(swatch or 44)
-            gap = max(1, swatch // 11)
-            width, height, picture = read_png((t.dir / name).read_bytes())
-            check_equal((width, height), (16 * (swatch + gap) + gap, rows * (swatch + gap) + gap),
-                        f"size of {name} for {size} bytes")
-            # Left of the middle of each swatch: clear of its label and, for a
-            # cell with no whole entry, of its cross, on white.
-            for index in range(16 * rows):
-                y = gap + index // 16 * (swatch + gap) + swatch // 2
-                x = gap + index % 16 * (swatch + gap) + 1
-                entry = palette[3 * index:3 * index + 3]
-                expected = entry if len(entry) == 3 else b"\xff\xff\xff"
-                check_equal(picture[y][3 * x:3 * x + 3], expected, f"entry {index} in {name} for {size} bytes")
-    t.shell_succeeds("python3 examples/draw_palette.py examples/testcard.pal card.png")
-    check_equal((t.dir / "card.png").read_bytes(), (ROOT / "examples" / "testcard.png").read_bytes(),
-                "the README's picture, drawn again from the test card's palette")
+
+@case("docs", (RECIPES, "Editing a raw palette in place", "head -c 128 edited.bin"))
+def raw_palette_in_place(t, recipe):
+    # The raw round trip, line for line: only the edited word's two bytes
+    # change, as the recipe shows cmp -l printing them.
+    t.needs_unpalconv()
+    rom = game_rom()
+    (t.dir / "game.rom").write_bytes(rom)
+    status, stdout, stderr = t.shell(recipe)
+    shown = output_after(RECIPES, recipe)
+    check_equal((status, stdout.decode(), stderr), (1, shown, b""), "status, output and standard error of the recipe")
+    check_equal((t.dir / "edited.rom").read_bytes(), rom[:4106] + b"\x0e\x00" + rom[4108:], "the edited copy")
 
 
-@case("docs")
-def worked_example(t):
+@case("docs", (RECIPES, "A worked example", "$ palconv example.bin"))
+def worked_example(t, session):
     # Each "$ " line is run in turn; the lines below it are what it prints.
-    session = code_blocks(section("A worked example"), "")[0]
     steps = []
     for line in session.splitlines():
         if line.startswith("$ "):
@@ -242,6 +454,82 @@ def worked_example(t):
     for command, lines in steps:
         expected = "".join(line + "\n" for line in lines).encode()
         check_equal(t.shell_succeeds(command), expected, f"output of {command!r}")
+
+
+@case("docs")
+def usage_texts(t):
+    # The usage texts doc/files.md shows are what --help prints, line for
+    # line and in order, on standard output with exit status 0.
+    t.needs_unpalconv()
+    shown = [body for heading, language, body in blocks(FILES) if language == "text"]
+    check_equal(len(shown), 2, "usage texts shown in doc/files.md")
+    for program, text in zip(("palconv", "unpalconv"), shown):
+        status, stdout, stderr = t.shell(f"{program} --help")
+        check_equal((status, stderr), (0, b""), f"status and standard error of {program} --help")
+        printed = stdout.decode().splitlines()
+        position = 0
+        for line in text.splitlines():
+            check(line in printed[position:], f"{line!r} in {program}'s usage text, in order: {printed!r}")
+            position = printed.index(line, position) + 1
+
+
+@case("install", (README, "Checking a release", "sha256sum -c"))
+def checking_a_release(t, recipe):
+    # As written, in a fresh clone of the commit checked out here (what is
+    # committed, not what is being edited): two builds from scratch agree.
+    status, _, _ = t.shell(f"git -C {shlex.quote(str(ROOT))} rev-parse --verify HEAD")
+    if status != 0:
+        raise Skipped("the sources are not a git clone")
+    clone = t.dir / "palconv"
+    t.shell_succeeds(f"git clone --quiet {shlex.quote(str(ROOT))} {shlex.quote(str(clone))}")
+    commit = t.shell_succeeds("git rev-parse HEAD", cwd=clone).decode().strip()
+    environment = dict(t.environment, CMAKE_BUILD_PARALLEL_LEVEL="4")
+    environment.pop("SOURCE_DATE_EPOCH", None)
+    status, stdout, stderr = t.shell(recipe, cwd=clone, timeout=1200, environment=environment)
+    lines = stdout.decode().splitlines()
+    check_equal(status, 0, f"status of checking a release; its last lines: {lines[-20:]!r} {stderr[-2000:]!r}")
+    check_equal(lines[0], f"checking {commit}", "the commit checked")
+    check(re.fullmatch(r"palconv_[0-9.]+_amd64\.deb: OK", lines[-1]), f"the check's last line: {lines[-1]!r}")
+
+
+def link_targets(document):
+    text = (ROOT / document).read_text(encoding="utf-8")
+    text = re.sub(r"^```.*?^```$", "", text, flags=re.MULTILINE | re.DOTALL)
+    return re.findall(r"\]\(([^)\s]+)\)", text)
+
+
+def anchors(document):
+    """GitHub's anchors for the headings of `document`."""
+    return {re.sub(r"[^\w\- ]", "", heading.lower()).replace(" ", "-")
+            for heading in re.findall(r"^#+ (.*)$", (ROOT / document).read_text(encoding="utf-8"), re.MULTILINE)}
+
+
+@case("docs")
+def links_resolve(t):
+    # Every link and picture of the README and doc/ names a file of the
+    # repository, and every #anchor a heading of that file.
+    for document in documents():
+        for target in link_targets(document):
+            check("://" not in target, f"{document}: a link out of the repository: {target}")
+            name, _, anchor = target.partition("#")
+            path = (ROOT / document).parent / name if name else ROOT / document
+            check(path.exists(), f"{document}: {target} names no file")
+            if anchor:
+                check(anchor in anchors(str(path.resolve().relative_to(ROOT))), f"{document}: no heading for {target}")
+
+
+@case("docs")
+def every_block_is_run(t):
+    # Every command block of the README and doc/ is run by a case here or
+    # left out for a reason; and each block named is there, once.
+    named = [block[:3] for block in LEFT_OUT] + TAKEN
+    for document, heading, holding in named:
+        find_block(document, heading, holding)
+    for document in documents():
+        for heading, language, body in blocks(document):
+            if is_command(language, body):
+                owners = [n for n in named if n[0] == document and n[1] == heading and n[2] in body]
+                check(owners, f"{document}: no case runs the block under {heading!r}:\n{body}")
 
 
 def main():
@@ -260,6 +548,9 @@ def main():
         directory.mkdir()
         try:
             CASES[args.case](Case(args, directory))
+        except Skipped as reason:
+            print(f"skipped {args.case}: {reason}")
+            return SKIPPED
         except Failure as failure:
             print(f"FAILED {args.case}: {failure}")
             return 1

@@ -8,6 +8,7 @@ import e2e_harness
 import fault_injection_cases  # noqa: F401
 import output_path_cases  # noqa: F401  (each module registers its cases)
 import palconv_cases  # noqa: F401
+import system_call_cases  # noqa: F401
 import unpalconv_cases  # noqa: F401
 
 if __name__ == "__main__":

@@ -16,6 +16,7 @@ nobody else may change /dev. Cases that need root skip elsewhere.
 """
 
 import argparse
+import dataclasses
 import os
 import random
 import re
@@ -220,14 +221,27 @@ class Case:
         check_equal(self.listing(), sorted(files), f"files after {args}")
 
 
+@dataclasses.dataclass(frozen=True)
+class Registered:
+    """A case and what it needs. `only` names the one program it is about
+    (None: it holds for every program); `lock` names a resource that no two
+    cases may use at once, such as the wine prefix's drive letters."""
+    function: object
+    posix_only: bool = False
+    private_dev: bool = False
+    root: bool = False
+    windows_only: bool = False
+    only: str = None
+    lock: str = None
+
+
 CASES = {}
 
 
-def case(posix_only=False, private_dev=False, root=False, windows_only=False, only=None):
-    """Registers a case. `only` names the one program it is about; without
-    it, the case holds for every program."""
+def case(**needs):
+    """Registers a case with what it needs (the fields of Registered)."""
     def register(function):
-        CASES[function.__name__] = (function, posix_only, private_dev, root, windows_only, only)
+        CASES[function.__name__] = Registered(function, **needs)
         return function
 
     return register
@@ -283,15 +297,15 @@ def project_version():
 
 
 def cases_for(program):
-    return [name for name, entry in CASES.items() if entry[5] in (None, program)]
+    return [name for name, entry in CASES.items() if entry.only in (None, program)]
 
 
-def skip_reason(args, posix_only, root, windows_only):
-    if posix_only and args.windows:
+def skip_reason(args, entry):
+    if entry.posix_only and args.windows:
         return "needs POSIX (FIFOs, signals, links, file modes or limits)"
-    if windows_only and not args.windows:
+    if entry.windows_only and not args.windows:
         return "for the Windows program"
-    if root and os.geteuid() != 0:
+    if entry.root and os.geteuid() != 0:
         return "needs root"
     return None
 
@@ -308,6 +322,8 @@ def enter_private_dev(args):
 def main():
     parser = argparse.ArgumentParser(description="Runs one end-to-end case against a built program.")
     parser.add_argument("--list", action="store_true", help="print the names of the cases for --program")
+    parser.add_argument("--list-locks", action="store_true",
+                        help="print CASE=LOCK for each case of --program that holds a resource lock")
     parser.add_argument("--program", choices=sorted(PROGRAMS), default="palconv",
                         help="which program's model and texts the cases use")
     parser.add_argument("--case", help="the case to run")
@@ -323,16 +339,19 @@ def main():
     if args.list:
         print(";".join(cases_for(args.program)), end="")
         return 0
+    if args.list_locks:
+        print(";".join(f"{name}={CASES[name].lock}" for name in cases_for(args.program) if CASES[name].lock), end="")
+        return 0
     if args.case not in cases_for(args.program):
         parser.error(f"--case must name one of the cases for {args.program}; --list prints them")
     if not args.binary:
         parser.error("name the built program to run")
-    function, posix_only, private_dev, root, windows_only, _ = CASES[args.case]
-    reason = skip_reason(args, posix_only, root, windows_only)
+    entry = CASES[args.case]
+    reason = skip_reason(args, entry)
     if reason:
         print(f"SKIPPED {args.case}: {reason}")
         return SKIPPED
-    if private_dev and not args.windows and os.geteuid() == 0 and not args.in_private_dev:
+    if entry.private_dev and not args.windows and os.geteuid() == 0 and not args.in_private_dev:
         enter_private_dev(args)
         print(f"SKIPPED {args.case}: cannot make a private mount namespace for /dev")
         return SKIPPED
@@ -343,7 +362,7 @@ def main():
                       args.version, args.helpers, args.named_temporaries)
     with tempfile.TemporaryDirectory(prefix=f"{args.program}-{args.case}-") as directory:
         try:
-            function(Case(program, directory))
+            entry.function(Case(program, directory))
         except Failure as failure:
             print(f"FAILED {args.case}: {failure}")
             return 1

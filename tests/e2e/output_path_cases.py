@@ -792,7 +792,7 @@ def names_with_lone_surrogates(t):
         check_equal((launcher.returncode, stdout, stderr), (1, t.program.failure(message), b""), f"run with {args}")
 
 
-@case(windows_only=True)
+@case(windows_only=True, lock="wine_devices")
 def same_file_through_another_drive_letter(t):
     # Y: is made to lead to this directory, as subst or a mapped drive would.
     drive = wine_prefix(t) / "dosdevices" / "y:"
@@ -1112,7 +1112,7 @@ def read_from_terminal(master, count):
     return received
 
 
-@case(windows_only=True)
+@case(windows_only=True, lock="wine_devices")
 def writes_into_a_serial_port_opening_it_once(t):
     # A serial port may raise or drop its control lines on every open, so a
     # device is told by its name and opened once, to write, however it is
@@ -1143,7 +1143,7 @@ def writes_into_a_serial_port_opening_it_once(t):
         os.close(port)
 
 
-@case(windows_only=True)
+@case(windows_only=True, lock="wine_devices")
 def same_device_is_refused(t):
     # However one device is spelled, and before either is opened, as on Linux
     # for /dev/null /dev/null. No port is behind COM8: only a run that opens
@@ -1281,7 +1281,7 @@ def gives_up_on_a_pipe_that_stays_busy(t):
             end_server(server, 1)
 
 
-@case(windows_only=True)
+@case(windows_only=True, lock="wine_devices")
 def same_device_is_refused_through_global_and_globalroot_links(t):
     # As same_device_is_refused, through the shared links and with a
     # trailing backslash, each pair in both orders.

@@ -22,7 +22,6 @@ def converts_palettes_of_any_length(t):
         t.write("in.pal", data)
         t.expect(["in.pal", "out.bin"], 0, b"", ["in.pal", "out.bin"])
         check_equal(t.read("out.bin"), words_of(data), f"words for {len(data)} bytes")
-    check_equal(len(words_of(trailed(16, 4))), 32, "a trailed palette's words")
 
 
 def refusals():

@@ -1,5 +1,5 @@
-#include "target.hpp"
 #include "replacement.hpp"
+#include "target.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -25,10 +26,10 @@ class Replacement : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        directory_ =
-            fs::temp_directory_path() /
-            ("replacement_test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        directory_ = fs::temp_directory_path() /
+                     // The process too: both output libraries' tests run at once.
+                     ("replacement_test-" + std::to_string(getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(directory_);
         fs::create_directory(directory_);
         next_value = 0;
@@ -77,7 +78,7 @@ TEST_F(Replacement, NamesTakenInAdvanceAreSkipped)
         platform::replacement file = platform::replacement::begin(target, ".test-", counting_source);
         ASSERT_TRUE(file);
         ASSERT_TRUE(put(file, "new"));
-        EXPECT_EQ(file.commit(), platform::replacement::status::placed);
+        EXPECT_TRUE(file.commit().done());
     }
     EXPECT_EQ(read("out.pal"), "new");
     std::set<std::string> expected = taken;
@@ -101,7 +102,7 @@ TEST_F(Replacement, GivesUpWhenEveryNameIsTaken)
         // Either the file could not be made, or it could not be named.
         if (file) {
             ASSERT_TRUE(put(file, "new"));
-            EXPECT_EQ(file.commit(), platform::replacement::status::cannot_place);
+            EXPECT_EQ(file.commit().what, result::outcome::cannot_open_output);
         }
     }
     EXPECT_EQ(read("out.pal"), "old");

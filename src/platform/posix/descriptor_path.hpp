@@ -4,6 +4,7 @@
 #define PALCONV_PLATFORM_POSIX_DESCRIPTOR_PATH_HPP
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -23,6 +24,10 @@ struct named_descriptor {
     };
     kind what = kind::none;
     int number = -1;
+    // For none: whether the walk found a file at the end of the path, and
+    // its status, so that nobody need look the path up again to know it.
+    bool found = false;
+    struct stat status {};
 };
 
 // Looks only at names and links, never at what a descriptor has open: a

@@ -114,7 +114,7 @@ named_descriptor follow(const fs::path& current, fs::path& next)
         return {kind::unknown, -1};
     }
     if (exists && !S_ISLNK(status.st_mode)) {
-        return {};
+        return {kind::none, -1, true, status};
     }
     // A closed descriptor has no entry, and /dev may lack stdout.
     const named_descriptor placed = by_directory(parent, name);

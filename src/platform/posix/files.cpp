@@ -76,29 +76,41 @@ file_identity identity_of(native_file file)
     return file != NO_FILE && fstat(file, &status) == 0 ? identity_from(status) : file_identity{};
 }
 
-unique_file open_input(const fs::path& path)
+input_name look_up_input(const fs::path& path)
 {
+    input_name input;
+    input.path = path;
     const named_descriptor named = descriptor_named(path);
-    if (named.what == named_descriptor::kind::descriptor) {
-        return duplicate_for_reading(named.number);
+    struct stat status {};
+    switch (named.what) {
+    case named_descriptor::kind::descriptor:
+        input.descriptor = named.number;
+        input.identity = identity_of(named.number);
+        break;
+    case named_descriptor::kind::none:
+        if (named.found) {
+            input.identity = identity_from(named.status);
+        } else if (stat(path.c_str(), &status) == 0) {
+            input.identity = identity_from(status);
+        }
+        break;
+    case named_descriptor::kind::unknown:
+        input.understood = false;
+        break;
     }
-    if (named.what == named_descriptor::kind::unknown) {
-        return {};
-    }
-    return unique_file(
-        again_if_interrupted([&] { return open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC); }));
+    return input;
 }
 
-file_identity identity_of_input(const fs::path& path)
+unique_file open_input(const input_name& input)
 {
-    const named_descriptor named = descriptor_named(path);
-    if (named.what == named_descriptor::kind::descriptor) {
-        return identity_of(named.number);
+    if (!input.understood) {
+        return {};
     }
-    struct stat status {};
-    return named.what == named_descriptor::kind::none && stat(path.c_str(), &status) == 0
-               ? identity_from(status)
-               : file_identity{};
+    if (input.descriptor >= 0) {
+        return duplicate_for_reading(input.descriptor);
+    }
+    return unique_file(
+        again_if_interrupted([&] { return open(input.path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC); }));
 }
 
 std::ptrdiff_t read_some(native_file file, char* bytes, std::size_t count)
@@ -148,6 +160,11 @@ std::optional<std::uint64_t> bytes_left(native_file file)
 bool random_number(std::uint64_t& value)
 {
     return getentropy(&value, sizeof value) == 0;
+}
+
+int last_error()
+{
+    return errno;
 }
 
 } // namespace platform

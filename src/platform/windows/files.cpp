@@ -72,27 +72,30 @@ unique_file open_existing(const fs::path& path, unsigned long access, unsigned l
     }
 }
 
-unique_file open_input(const fs::path& path)
+unique_file open_input(const input_name& input)
 {
-    return open_existing(path, GENERIC_READ, SHARE_ALL, FILE_FLAG_SEQUENTIAL_SCAN);
+    return open_existing(input.path, GENERIC_READ, SHARE_ALL, FILE_FLAG_SEQUENTIAL_SCAN);
 }
 
-file_identity identity_of_input(const fs::path& path)
+input_name look_up_input(const fs::path& path)
 {
+    input_name input;
+    input.path = path;
     if (names_pipe(path)) {
-        return {};
+        return input;
     }
     if (const std::optional<file_identity> device = device_named_by(path)) {
-        return *device;
+        input.identity = *device;
+        return input;
     }
     // Only to look: no access, shared with everyone, directories included.
     const HANDLE probe =
         CreateFileW(path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) {
-        return {};
+    if (probe != INVALID_HANDLE_VALUE) {
+        const unique_file looked_at(reinterpret_cast<native_file>(probe));
+        input.identity = identity_of(looked_at.get());
     }
-    const unique_file looked_at(reinterpret_cast<native_file>(probe));
-    return identity_of(looked_at.get());
+    return input;
 }
 
 std::ptrdiff_t read_some(native_file file, char* bytes, std::size_t count)
@@ -158,6 +161,11 @@ bool random_number(std::uint64_t& value)
     }
     value = static_cast<std::uint64_t>(high) << 32U | low;
     return true;
+}
+
+int last_error()
+{
+    return static_cast<int>(GetLastError());
 }
 
 } // namespace platform

@@ -168,24 +168,39 @@ void replacement::discard()
     name_.clear();
 }
 
-replacement::status replacement::commit()
+result replacement::abandon(result::outcome what)
+{
+    result failed = result::failed(what, static_cast<int>(GetLastError()));
+    discard();
+    return failed;
+}
+
+result replacement::commit()
 {
     const HANDLE handle = handle_of(file_.get());
     if (!sync_file(file_.get())) {
-        discard();
-        return status::cannot_write;
+        return abandon(result::outcome::cannot_write_output);
     }
     bool marked = true;
     if (!rename_by_handle(handle, target_->path, marked)) {
         const fs::path path = beside(*target_, name_);
-        discard();
+        result failed = abandon(result::outcome::cannot_open_output);
         if (!marked) {
             DeleteFileW(path.c_str());
         }
-        return status::cannot_place;
+        return failed;
     }
+    return placed();
+}
+
+result replacement::placed()
+{
     name_.clear();
-    return file_.close() ? status::placed : status::cannot_write;
+    // The new file is in place under the output's name: a failed close now
+    // cannot bring the old file back, and everything written was already
+    // made durable, so it is not reported.
+    static_cast<void>(file_.close());
+    return {};
 }
 
 } // namespace platform

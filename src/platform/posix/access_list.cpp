@@ -20,10 +20,10 @@ constexpr unsigned OTHER = 0x20;
 constexpr unsigned PERMISSIONS = 07;
 constexpr unsigned BYTE = 8;
 
-unsigned half_word(const std::string& list, std::size_t at)
+unsigned half_word(const std::string& list, std::size_t offset)
 {
-    return static_cast<unsigned>(static_cast<unsigned char>(list[at])) |
-           static_cast<unsigned>(static_cast<unsigned char>(list[at + 1])) << BYTE;
+    return static_cast<unsigned>(static_cast<unsigned char>(list[offset])) |
+           static_cast<unsigned>(static_cast<unsigned char>(list[offset + 1])) << BYTE;
 }
 
 bool well_formed(const std::string& list)
@@ -43,9 +43,9 @@ std::optional<access_list_summary> summarise_access_list(const std::string& list
     unsigned named_users = 07;
     unsigned named_groups = 07;
     unsigned found = 0;
-    for (std::size_t at = HEADER_SIZE; at < list.size(); at += ENTRY_SIZE) {
-        const unsigned tag = half_word(list, at);
-        const unsigned permissions = half_word(list, at + 2) & PERMISSIONS;
+    for (std::size_t offset = HEADER_SIZE; offset < list.size(); offset += ENTRY_SIZE) {
+        const unsigned tag = half_word(list, offset);
+        const unsigned permissions = half_word(list, offset + 2) & PERMISSIONS;
         found |= tag;
         switch (tag) {
         case USER_OBJ:
@@ -98,11 +98,11 @@ access_classes narrowed_for_new_owner(access_classes granted, bool owner_kept, b
 
 std::string with_group_and_other(std::string list, const access_classes& classes)
 {
-    for (std::size_t at = HEADER_SIZE; at + ENTRY_SIZE <= list.size(); at += ENTRY_SIZE) {
-        const unsigned tag = half_word(list, at);
+    for (std::size_t offset = HEADER_SIZE; offset + ENTRY_SIZE <= list.size(); offset += ENTRY_SIZE) {
+        const unsigned tag = half_word(list, offset);
         if (tag == GROUP_OBJ || tag == OTHER) {
-            list[at + 2] = static_cast<char>(tag == GROUP_OBJ ? classes.group : classes.other);
-            list[at + 3] = 0;
+            list[offset + 2] = static_cast<char>(tag == GROUP_OBJ ? classes.group : classes.other);
+            list[offset + 3] = 0;
         }
     }
     return list;

@@ -15,10 +15,13 @@ namespace {
 constexpr int KERNEL_SIGRTMIN = 32;
 constexpr std::size_t WORD_BITS = sizeof(unsigned long) * CHAR_BIT;
 
-// The kernel's form of an action on these processors.
+// The kernel's form of an action on these processors. The flags and the
+// restorer are only handed back to the kernel as it gave them.
 struct kernel_action {
     void (*handler)(int);
+    // cppcheck-suppress unusedStructMember
     unsigned long flags;
+    // cppcheck-suppress unusedStructMember
     void (*restorer)();
     signal_mask mask;
 };

@@ -12,9 +12,8 @@
 #include <csignal>
 #include <cstddef>
 
-#if defined(__linux__) &&                                                                                  \
-    (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__) ||               \
-     defined(__s390x__) || defined(__powerpc64__))
+#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) ||               \
+                           defined(__arm__) || defined(__s390x__) || defined(__powerpc64__))
 #define PALCONV_RESERVED_SIGNALS 1
 #endif
 

@@ -901,16 +901,57 @@ def dev_entries_are_never_made_or_replaced(t):
     check_equal(dev_listing(), dev, "/dev at the end")
 
 
-def stopped_tracee(process):
-    """The pid of the program that strace `process` runs, once it is held at
-    a traced call."""
+@case(posix_only=True, private_dev=True, root=True)
+def dev_reached_after_the_path_was_looked_at_is_still_dev(t):
+    # A directory on the output path that becomes a link to /dev once the
+    # path has been looked at: the directory the program opened counts, and
+    # /dev/stdout, which leads to a regular file here, is not replaced.
+    environment = traced_environment(t)
+    t.write("in.bin", t.program.small)
+    (t.dir / "L").mkdir()
+    log = t.dir.parent / f"{t.dir.name}.log"
+    with open(t.dir / "o.txt", "wb") as stdout:
+        t.program.run(["in.bin", "L/stdout"], t.dir, wrapper=["strace", "-qq", "-o", str(log), "-e", "trace=openat"],
+                      env=environment, stdout=stdout)
+    opens = [line for line in log.read_text().splitlines() if line.startswith("openat(")]
+    log.unlink()
+    occurrence = next(i for i, line in enumerate(opens, 1) if '"L"' in line and "O_DIRECTORY" in line)
+    shutil.rmtree(t.dir / "L")
+    (t.dir / "L").mkdir()
+    t.write("o.txt", b"")
+    dev = dev_listing()
+    strace = ["strace", "-f", "-qq", "-o", "/dev/null", "--seccomp-bpf", "-e", "trace=openat",
+              "-e", f"inject=openat:delay_enter=2000000:when={occurrence}"]
+    with open(t.dir / "o.txt", "ab") as stdout:
+        process = t.program.start(["in.bin", "L/stdout"], t.dir, wrapper=strace, env=environment, stdout=stdout)
+        stopped_tracee(process, held=True)
+        (t.dir / "L").rmdir()
+        os.symlink("/dev", t.dir / "L")
+        captured = process.communicate(timeout=TIMEOUT)
+    check_equal((process.returncode, captured), (1, (None, t.program.failure(t.program.cant_open("L/stdout")))),
+                "run into L/stdout once L is /dev")
+    check_equal(dev_listing(), dev, "/dev after the run")
+    check_equal(t.read("o.txt"), b"", "standard output")
+
+
+def stopped_tracee(process, held=False):
+    """The pid of the program that strace `process` runs, once it is stopped
+    at a traced call; with `held`, once it has stayed at one call for a
+    while, as a delay injected there holds it."""
     deadline = time.monotonic() + TIMEOUT
     children = Path(f"/proc/{process.pid}/task/{process.pid}/children")
+    seen = None
     while time.monotonic() < deadline:
         pids = children.read_text().split() if children.exists() else []
-        if pids and "State:\tt" in Path(f"/proc/{pids[0]}/status").read_text():
+        try:
+            now = pids and "State:\tt" in Path(f"/proc/{pids[0]}/status").read_text() and \
+                Path(f"/proc/{pids[0]}/syscall").read_text()
+        except OSError:
+            now = None
+        if now and (not held or now == seen):
             return int(pids[0])
-        time.sleep(0.01)
+        seen = now
+        time.sleep(0.2 if held else 0.01)
     raise Failure("the traced program never reached its traced call")
 
 

@@ -941,7 +941,7 @@ def stopped_tracee(process, held=False):
     deadline = time.monotonic() + TIMEOUT
     children = Path(f"/proc/{process.pid}/task/{process.pid}/children")
     seen = None
-    while time.monotonic() < deadline:
+    while time.monotonic() < deadline and process.poll() is None:
         pids = children.read_text().split() if children.exists() else []
         try:
             now = pids and "State:\tt" in Path(f"/proc/{pids[0]}/status").read_text() and \
@@ -988,6 +988,8 @@ def reserved_signals_leave_nothing(t):
         process = t.program.start(["in.bin", "out.pal"], t.dir, wrapper=strace, env=environment)
         os.kill(stopped_tracee(process), sig)
         process.communicate(timeout=TIMEOUT)
+        # strace reports a death by a signal it cannot raise itself as a shell would.
+        check(process.returncode in (-sig, 128 + sig), f"status {process.returncode} after signal {sig} at {moment}")
         check_equal(t.listing(), ["in.bin", "out.pal"], f"files after signal {sig} at {moment}")
         expected = b"old" if t.program.named_temporaries else t.program.expected(data)
         check_equal(t.read("out.pal"), expected, f"output after signal {sig} at {moment}")

@@ -924,7 +924,7 @@ def dev_reached_after_the_path_was_looked_at_is_still_dev(t):
               "-e", f"inject=openat:delay_enter=2000000:when={occurrence}"]
     with open(t.dir / "o.txt", "ab") as stdout:
         process = t.program.start(["in.bin", "L/stdout"], t.dir, wrapper=strace, env=environment, stdout=stdout)
-        stopped_tracee(process, held=True)
+        stopped_tracee(t, process)
         (t.dir / "L").rmdir()
         os.symlink("/dev", t.dir / "L")
         captured = process.communicate(timeout=TIMEOUT)
@@ -934,24 +934,24 @@ def dev_reached_after_the_path_was_looked_at_is_still_dev(t):
     check_equal(t.read("o.txt"), b"", "standard output")
 
 
-def stopped_tracee(process, held=False):
-    """The pid of the program that strace `process` runs, once it is stopped
-    at a traced call; with `held`, once it has stayed at one call for a
-    while, as a delay injected there holds it."""
+def stopped_tracee(t, process):
+    """The pid of the program that strace `process` runs, once it has stayed
+    stopped at one call for a while, as a delay injected there holds it."""
     deadline = time.monotonic() + TIMEOUT
     children = Path(f"/proc/{process.pid}/task/{process.pid}/children")
     seen = None
     while time.monotonic() < deadline and process.poll() is None:
         pids = children.read_text().split() if children.exists() else []
         try:
-            now = pids and "State:\tt" in Path(f"/proc/{pids[0]}/status").read_text() and \
+            now = pids and os.readlink(f"/proc/{pids[0]}/exe") == os.path.realpath(t.program.path) and \
+                "State:\tt" in Path(f"/proc/{pids[0]}/status").read_text() and \
                 Path(f"/proc/{pids[0]}/syscall").read_text()
         except OSError:
             now = None
-        if now and (not held or now == seen):
+        if now and now == seen:
             return int(pids[0])
         seen = now
-        time.sleep(0.2 if held else 0.01)
+        time.sleep(0.2)
     raise Failure("the traced program never reached its traced call")
 
 
@@ -986,7 +986,7 @@ def reserved_signals_leave_nothing(t):
         t.write("in.bin", data)
         t.write("out.pal", b"old")
         process = t.program.start(["in.bin", "out.pal"], t.dir, wrapper=strace, env=environment)
-        os.kill(stopped_tracee(process), sig)
+        os.kill(stopped_tracee(t, process), sig)
         process.communicate(timeout=TIMEOUT)
         # strace reports a death by a signal it cannot raise itself as a shell would.
         check(process.returncode in (-sig, 128 + sig), f"status {process.returncode} after signal {sig} at {moment}")

@@ -272,9 +272,11 @@ NO_ID = 0xFFFFFFFF
 
 
 def acl_value(*entries):
-    """The list of (tag, id, permissions) entries, as the attribute holds it."""
+    """The list of (tag, id, permissions) entries, as the attribute holds it;
+    an id of None for the entries that have none."""
+    ordered = sorted(entries, key=lambda entry: (entry[0], entry[1] or 0))
     return struct.pack("<I", 2) + b"".join(struct.pack("<HHI", tag, permissions, NO_ID if user is None else user)
-                                           for tag, user, permissions in sorted(entries, key=lambda e: (e[0], e[1] or 0)))
+                                           for tag, user, permissions in ordered)
 
 
 def access_of(path):

@@ -11,6 +11,7 @@ import socket
 import stat
 import struct
 import subprocess
+import threading
 import time
 from pathlib import Path
 
@@ -810,6 +811,45 @@ def unreadable_attributes_grant_no_more(t):
             check_equal(t.read("out.pal"), t.program.expected(data), f"palette, {calls} failing with {error}")
             check_equal(wider_access(old, access_of(t.dir / "out.pal")), [],
                         f"who gained, {user}, {calls} failing with {error}")
+
+
+@case(posix_only=True)
+def access_list_changed_during_the_run_grants_no_more(t):
+    # The old file's owner narrows and widens its access while it is being
+    # replaced: the new file may show any state the old one was in, never
+    # a mix of two that grants more than either. Each state grants no more
+    # than the guarded list: that list shut by its mask, then no list at
+    # all.
+    data = t.program.sample(300, 35)
+    t.write("in.bin", data)
+    widest = None
+    for attempt in range(300):
+        (t.dir / "out.pal").unlink(missing_ok=True)
+        old = os.open(t.dir / "out.pal", os.O_WRONLY | os.O_CREAT, 0o600)
+        try:
+            os.setxattr(old, ACL, GUARDED_LIST)
+        except OSError:
+            os.close(old)
+            raise Skipped("the file system here keeps no access lists")
+        widest = widest or access_of(t.dir / "out.pal")
+        stop = threading.Event()
+
+        def toggle(fd=old):
+            while not stop.is_set():
+                os.fchmod(fd, 0o600)
+                os.removexattr(fd, ACL)
+                os.setxattr(fd, ACL, GUARDED_LIST)
+
+        toggler = threading.Thread(target=toggle)
+        toggler.start()
+        try:
+            status, stdout, stderr = t.run("in.bin", "out.pal")
+        finally:
+            stop.set()
+            toggler.join()
+            os.close(old)
+        check_equal((status, stdout, stderr), (0, b"", b""), f"run {attempt}")
+        check_equal(wider_access(widest, access_of(t.dir / "out.pal")), [], f"who gained in run {attempt}")
 
 
 @case(posix_only=True, root=True)

@@ -15,8 +15,8 @@ void print_usage_text(std::FILE* stream)
                                  stream));
 }
 
-// A file's size is known before a byte is read, so a file that is not a
-// palette changes nothing at all, even in a stream output.
+// A regular file's length is known before anything is written, so a file
+// that is not a palette changes nothing at all, even in a stream output.
 result check(platform::native_file file)
 {
     const std::optional<std::uint64_t> size = platform::bytes_left(file);

@@ -101,8 +101,11 @@ bool write_all(native_file file, const char* bytes, std::size_t count);
 // pipe, terminal or device holds nothing to make durable, so that succeeds.
 bool sync_file(native_file file);
 
-// The bytes between the file's position and its end, where it has them: a
-// regular file does, a pipe or device does not.
+// The bytes between the file's position and its end, where they can be
+// known before the file is read: a regular file has them, a pipe or device
+// does not. A size of 0, or one that procfs or sysfs gives, is no length:
+// such a file is counted by reading it, up to 1 MiB, and past that its
+// length is unknown.
 std::optional<std::uint64_t> bytes_left(native_file file);
 
 // Fills `value` from the operating system's source of random numbers.

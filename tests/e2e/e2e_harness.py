@@ -17,12 +17,16 @@ nobody else may change /dev. Cases that need root skip elsewhere.
 
 import argparse
 import dataclasses
+import errno
+import functools
+import operator
 import os
 import random
 import re
 import shlex
 import shutil
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
@@ -275,6 +279,69 @@ def users(t):
         return [("as the user", None)]
     t.dir.chmod(0o777)
     return [("as root", None), ("as nobody", as_nobody)]
+
+
+# A POSIX access control list in the kernel's form: a version, then a tag,
+# permissions and an id for each entry, in this order of tags.
+ACL = "system.posix_acl_access"
+DEFAULT_ACL = "system.posix_acl_default"
+USER_OBJ, USER, GROUP_OBJ, GROUP, MASK, OTHER = 0x01, 0x02, 0x04, 0x08, 0x10, 0x20
+NO_ID = 0xFFFFFFFF
+
+
+def acl_value(*entries):
+    """The list of (tag, id, permissions) entries, as the attribute holds it;
+    an id of None for the entries that have none."""
+    ordered = sorted(entries, key=lambda entry: (entry[0], entry[1] or 0))
+    return struct.pack("<I", 2) + b"".join(struct.pack("<HHI", tag, permissions, NO_ID if user is None else user)
+                                           for tag, user, permissions in ordered)
+
+
+def access_of(path):
+    """(owner, group, entries) of `path`: its list's entries, or those its
+    mode stands for where it has none."""
+    status = os.stat(path, follow_symlinks=False)
+    try:
+        value = os.getxattr(path, ACL, follow_symlinks=False)
+    except OSError as error:
+        if error.errno not in (errno.ENODATA, errno.EOPNOTSUPP):
+            raise
+        mode = status.st_mode
+        return status.st_uid, status.st_gid, [(USER_OBJ, NO_ID, mode >> 6 & 7), (GROUP_OBJ, NO_ID, mode >> 3 & 7),
+                                              (OTHER, NO_ID, mode & 7)]
+    entries = [struct.unpack_from("<HHI", value, 4 + 8 * i) for i in range((len(value) - 4) // 8)]
+    return status.st_uid, status.st_gid, [(tag, user, permissions) for tag, permissions, user in entries]
+
+
+def permitted(access, user, groups):
+    """What `user`, a member of `groups`, may do with a file of `access`
+    (from access_of), bit by bit as the kernel judges it."""
+    owner, group, entries = access
+    mask = next((p for tag, _, p in entries if tag == MASK), 7)
+    if user == owner:
+        return next(p for tag, _, p in entries if tag == USER_OBJ)
+    named = [p for tag, u, p in entries if tag == USER and u == user]
+    if named:
+        return named[0] & mask
+    matched = [p for tag, g, p in entries if (tag == GROUP_OBJ and group in groups) or (tag == GROUP and g in groups)]
+    if matched:
+        return functools.reduce(operator.or_, matched) & mask
+    return next(p for tag, _, p in entries if tag == OTHER)
+
+
+def wider_access(old, new):
+    """Who may do more with a file of access `new` than with one of `old`:
+    each user named in either, the old owner, a member of either file's group
+    and of each named group, and anyone else; never the new file's owner
+    where that is its maker."""
+    users = {u for _, _, entries in (old, new) for tag, u, _ in entries if tag == USER}
+    groups = {g for _, _, entries in (old, new) for tag, g, _ in entries if tag == GROUP} | {old[1], new[1]}
+    principals = [(f"user {u}", u, set()) for u in users | {old[0]}]
+    principals += [(f"a member of group {g}", 4200 + i, {g}) for i, g in enumerate(sorted(groups))]
+    principals.append(("anyone else", 4199, set()))
+    return [f"{name} may {permitted(new, u, g):o} where it might {permitted(old, u, g):o}"
+            for name, u, g in principals
+            if (u != new[0] or u == old[0]) and permitted(new, u, g) & ~permitted(old, u, g)]
 
 
 def dev_listing():

@@ -9,12 +9,15 @@ import resource
 import signal
 import socket
 import stat
+import struct
 import subprocess
+import threading
 import time
 from pathlib import Path
 
-from e2e_harness import (NOBODY, TIMEOUT, Failure, Skipped, case, check, check_equal, dev_listing,
-                         traced_environment, users)
+from e2e_harness import (ACL, DEFAULT_ACL, GROUP, GROUP_OBJ, MASK, NOBODY, OTHER, TIMEOUT, USER, USER_OBJ, Failure,
+                         Skipped, access_of, acl_value, case, check, check_equal, dev_listing, traced_environment,
+                         users, wider_access)
 
 TEMPORARY_NAME = re.compile(r"\.(un)?palconv-[0-9a-f]{16}\.tmp")
 
@@ -763,6 +766,350 @@ def concurrent_runs_leave_one_whole_palette(t):
     check_equal(len(t.listing()), len(inputs) + 1, "files after concurrent runs")
 
 
+# The Linux output path's faults of metadata, /dev, signals and descriptors.
+
+# An old output whose group may do nothing, whose named user 2 may do less
+# than the others and whose named group 3 may only write: if its list were
+# lost, the group would get its mask (rw), user 2 and group 3 the others'
+# read.
+GUARDED_LIST = acl_value((USER_OBJ, None, 6), (USER, 1, 6), (USER, 2, 0), (GROUP_OBJ, None, 0), (GROUP, 3, 2),
+                         (MASK, None, 6), (OTHER, None, 4))
+
+
+def guarded_output(t, name, owner):
+    t.write(name, b"old")
+    os.chown(t.dir / name, owner, owner)
+    try:
+        os.setxattr(t.dir / name, ACL, GUARDED_LIST)
+        os.setxattr(t.dir / name, "user.origin", b"level 3 tiles")
+    except OSError:
+        raise Skipped("the file system here keeps no access lists or user attributes")
+    return access_of(t.dir / name)
+
+
+def traced_as(t, *options):
+    """strace with `options`, and the way to run the program as each user."""
+    strace = ["strace", "-f", "-qq", "-o", "/dev/null", "--seccomp-bpf", *options]
+    if os.geteuid() != 0:
+        return [("as the user", os.geteuid(), strace)]
+    t.dir.chmod(0o777)
+    return [("as root", 1234, strace), ("as nobody", NOBODY, strace + ["-u", "nobody"])]
+
+
+@case(posix_only=True)
+def unreadable_attributes_grant_no_more(t):
+    # An old file's attributes that cannot be listed or read are never set,
+    # and the new file then grants nobody more than the old one did.
+    environment = traced_environment(t)
+    data = t.program.sample(400, 30)
+    t.write("in.bin", data)
+    for calls, error in [("listxattr,flistxattr", "EIO"), ("getxattr,fgetxattr", "ENODATA"),
+                         ("getxattr,fgetxattr", "EACCES"), ("listxattr,flistxattr", "ERANGE")]:
+        for user, owner, wrapper in traced_as(t, "-e", f"trace={calls}", "-e", f"inject={calls}:error={error}"):
+            old = guarded_output(t, "out.pal", owner)
+            t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"], wrapper=wrapper, env=environment)
+            check_equal(t.read("out.pal"), t.program.expected(data), f"palette, {calls} failing with {error}")
+            check_equal(wider_access(old, access_of(t.dir / "out.pal")), [],
+                        f"who gained, {user}, {calls} failing with {error}")
+
+
+@case(posix_only=True)
+def access_list_changed_during_the_run_grants_no_more(t):
+    # The old file's owner narrows and widens its access while it is being
+    # replaced: the new file may show any state the old one was in, never
+    # a mix of two that grants more than either. Each state grants no more
+    # than the guarded list: that list shut by its mask, then no list at
+    # all.
+    data = t.program.sample(300, 35)
+    t.write("in.bin", data)
+    widest = None
+    for attempt in range(300):
+        (t.dir / "out.pal").unlink(missing_ok=True)
+        old = os.open(t.dir / "out.pal", os.O_WRONLY | os.O_CREAT, 0o600)
+        try:
+            os.setxattr(old, ACL, GUARDED_LIST)
+        except OSError:
+            os.close(old)
+            raise Skipped("the file system here keeps no access lists")
+        widest = widest or access_of(t.dir / "out.pal")
+        stop = threading.Event()
+
+        def toggle(fd=old):
+            while not stop.is_set():
+                os.fchmod(fd, 0o600)
+                os.removexattr(fd, ACL)
+                os.setxattr(fd, ACL, GUARDED_LIST)
+
+        toggler = threading.Thread(target=toggle)
+        toggler.start()
+        try:
+            status, stdout, stderr = t.run("in.bin", "out.pal")
+        finally:
+            stop.set()
+            toggler.join()
+            os.close(old)
+        check_equal((status, stdout, stderr), (0, b"", b""), f"run {attempt}")
+        check_equal(wider_access(widest, access_of(t.dir / "out.pal")), [], f"who gained in run {attempt}")
+
+
+@case(posix_only=True, root=True)
+def access_list_is_kept_without_proc(t):
+    # Without /proc the old file's attributes are read through a handle on
+    # it, by root and by its owner alike.
+    if t.program.prefixed or b"__asan_init" in Path(t.program.path).read_bytes():
+        raise Skipped("needs a program that runs by itself without /proc, as a sanitizer's cannot")
+    t.dir.chmod(0o777)
+    data = t.program.sample(500, 31)
+    t.write("in.bin", data)
+    hide_proc = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                 'mount -t tmpfs no-proc /proc && exec setpriv "$@"', "sh"]
+    for user, owner, become in [("root", 1234, ["--"]),
+                                ("nobody", NOBODY, ["--reuid=65534", "--regid=65534", "--clear-groups"])]:
+        old = guarded_output(t, "out.pal", owner)
+        t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"], wrapper=hide_proc + become)
+        check_equal(t.read("out.pal"), t.program.expected(data), f"palette as {user}")
+        check_equal(access_of(t.dir / "out.pal"), old, f"owner, group and access list as {user}")
+        check_equal(os.getxattr(t.dir / "out.pal", "user.origin"), b"level 3 tiles", f"attribute as {user}")
+
+
+@case(posix_only=True)
+def replacement_takes_no_default_access_list(t):
+    # A file made in a directory with a default list takes that list; a
+    # replacement has the old file's list or none, whatever the directory's.
+    (t.dir / "shared").mkdir()
+    default = acl_value((USER_OBJ, None, 7), (USER, 1, 6), (GROUP, 7, 7), (GROUP_OBJ, None, 5), (MASK, None, 7),
+                        (OTHER, None, 0))
+    try:
+        os.setxattr(t.dir / "shared", DEFAULT_ACL, default)
+    except OSError:
+        raise Skipped("the file system here keeps no access lists")
+    data = t.program.sample(300, 32)
+    t.write("in.bin", data)
+    for mode, umask in [(0o640, 0o022), (0o604, 0o077), (0o660, 0o000)]:
+        old = t.dir / "shared" / "out.pal"
+        old.write_bytes(b"old")
+        os.removexattr(old, ACL)
+        old.chmod(mode)
+        before = access_of(old)
+        t.expect(["in.bin", "shared/out.pal"], 0, b"", ["in.bin", "shared"], preexec_fn=lambda u=umask: os.umask(u))
+        check_equal(old.read_bytes(), t.program.expected(data), f"palette over mode {mode:03o}")
+        check_equal(access_of(old), before, f"access to a replaced {mode:03o} file")
+    t.expect(["in.bin", "shared/new.pal"], 0, b"", ["in.bin", "shared"])
+    check((USER, 1, 6) in access_of(t.dir / "shared" / "new.pal")[2], "a new output takes the directory's list")
+
+
+@case(posix_only=True, root=True)
+def file_capabilities_are_never_copied(t):
+    # A new output is data: it never keeps the privileges granted to the
+    # bytes it replaces, though it keeps their other attributes. From an
+    # empty input unpalconv writes nothing, so that no write clears them.
+    t.write("in.bin", b"")
+    t.write("out.pal", b"old")
+    capabilities = struct.pack("<IIIII", 0x02000001, 1 << 13 | 1 << 21, 0, 0, 0)  # cap_net_raw,cap_sys_admin=ep
+    try:
+        os.setxattr(t.dir / "out.pal", "security.capability", capabilities)
+        os.setxattr(t.dir / "out.pal", "user.origin", b"level 3 tiles")
+    except OSError:
+        raise Skipped("the file system here keeps no file capabilities or user attributes")
+    t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"])
+    check_equal(t.read("out.pal"), t.program.expected(b""), "output")
+    names = os.listxattr(t.dir / "out.pal")
+    check("security.capability" not in names, f"the new output has {names}")
+    check_equal(os.getxattr(t.dir / "out.pal", "user.origin"), b"level 3 tiles", "attribute")
+
+
+@case(posix_only=True, private_dev=True, root=True)
+def dev_entries_are_never_made_or_replaced(t):
+    # In /dev itself, however it is reached, only what is there is written
+    # into; below it is an ordinary place.
+    os.symlink("/proc/kcore", "/dev/core")
+    Path("/dev/plain").write_bytes(b"keep")
+    os.mkdir("/dev/shm")
+    os.symlink("/dev", t.dir / "L")
+    t.write("in.bin", t.program.small)
+    dev = dev_listing()
+    for output in ["/dev/core", "/dev/typo", "/dev/plain", "/dev/../dev/typo", "/dev/shm/../typo", "L/typo",
+                   "L/plain", "L/core"]:
+        t.expect(["in.bin", output], 1, t.program.failure(t.program.cant_open(output)), ["L", "in.bin"])
+        check_equal(dev_listing(), dev, f"/dev after a run into {output}")
+        check_equal(Path("/dev/plain").read_bytes(), b"keep", f"/dev/plain after a run into {output}")
+    for output in ["/dev/null", "L/null", "L/stdout"]:
+        t.expect(["in.bin", output], 0, t.program.expected(t.program.small) if output == "L/stdout" else b"",
+                 ["L", "in.bin"])
+    t.expect(["in.bin", "/dev/shm/out.pal"], 0, b"", ["L", "in.bin"])
+    check_equal(Path("/dev/shm/out.pal").read_bytes(), t.program.expected(t.program.small), "output in /dev/shm")
+    check_equal(dev_listing(), dev, "/dev at the end")
+
+
+@case(posix_only=True, private_dev=True, root=True)
+def dev_reached_after_the_path_was_looked_at_is_still_dev(t):
+    # A directory on the output path that becomes a link to /dev once the
+    # path has been looked at: the directory the program opened counts, and
+    # /dev/stdout, which leads to a regular file here, is not replaced.
+    environment = traced_environment(t)
+    t.write("in.bin", t.program.small)
+    (t.dir / "L").mkdir()
+    log = t.dir.parent / f"{t.dir.name}.log"
+    with open(t.dir / "o.txt", "wb") as stdout:
+        t.program.run(["in.bin", "L/stdout"], t.dir, wrapper=["strace", "-qq", "-o", str(log), "-e", "trace=openat"],
+                      env=environment, stdout=stdout)
+    opens = [line for line in log.read_text().splitlines() if line.startswith("openat(")]
+    log.unlink()
+    occurrence = next(i for i, line in enumerate(opens, 1) if '"L"' in line and "O_DIRECTORY" in line)
+    shutil.rmtree(t.dir / "L")
+    (t.dir / "L").mkdir()
+    t.write("o.txt", b"")
+    dev = dev_listing()
+    strace = ["strace", "-f", "-qq", "-o", "/dev/null", "--seccomp-bpf", "-e", "trace=openat",
+              "-e", f"inject=openat:delay_enter=2000000:when={occurrence}"]
+    with open(t.dir / "o.txt", "ab") as stdout:
+        process = t.program.start(["in.bin", "L/stdout"], t.dir, wrapper=strace, env=environment, stdout=stdout)
+        stopped_tracee(t, process)
+        (t.dir / "L").rmdir()
+        os.symlink("/dev", t.dir / "L")
+        captured = process.communicate(timeout=TIMEOUT)
+    check_equal((process.returncode, captured), (1, (None, t.program.failure(t.program.cant_open("L/stdout")))),
+                "run into L/stdout once L is /dev")
+    check_equal(dev_listing(), dev, "/dev after the run")
+    check_equal(t.read("o.txt"), b"", "standard output")
+
+
+def stopped_tracee(t, process):
+    """The pid of the program that strace `process` runs, once it has stayed
+    stopped at one call for a while, as a delay injected there holds it."""
+    deadline = time.monotonic() + TIMEOUT
+    children = Path(f"/proc/{process.pid}/task/{process.pid}/children")
+    seen = None
+    while time.monotonic() < deadline and process.poll() is None:
+        pids = children.read_text().split() if children.exists() else []
+        try:
+            now = pids and os.readlink(f"/proc/{pids[0]}/exe") == os.path.realpath(t.program.path) and \
+                "State:\tt" in Path(f"/proc/{pids[0]}/status").read_text() and \
+                Path(f"/proc/{pids[0]}/syscall").read_text()
+        except OSError:
+            now = None
+        if now and now == seen:
+            return int(pids[0])
+        seen = now
+        time.sleep(0.2)
+    raise Failure("the traced program never reached its traced call")
+
+
+# The real-time signals the C library keeps for itself.
+RESERVED_SIGNALS = range(32, signal.SIGRTMIN)
+
+
+@case(posix_only=True)
+def reserved_signals_leave_nothing(t):
+    # Signals 32 and 33 end the run like any other: with the old output and
+    # nothing of the program's, while it reads; held, while its new file is
+    # put in place, so that the run ends with the new output there.
+    if t.program.prefixed:
+        raise Skipped("valgrind and qemu keep the real-time signals for themselves")
+    for sig in RESERVED_SIGNALS:
+        process, fifo = start_on_endless_fifo(t)
+        with fifo:
+            process.send_signal(sig)
+            process.communicate(timeout=TIMEOUT)
+        check_equal(process.returncode, -sig, f"status after signal {sig} while reading")
+        check_equal(t.listing(), ["in.fifo", "out.pal"], f"files after signal {sig} while reading")
+        check_equal(t.read("out.pal"), b"old", f"output after signal {sig} while reading")
+    environment = traced_environment(t)
+    # The unnamed file between its link and its rename; the named one as it
+    # is made durable.
+    moment = "fsync:delay_enter=2000000" if t.program.named_temporaries else "linkat:delay_exit=2000000"
+    strace = ["strace", "-f", "-qq", "-o", "/dev/null", "--seccomp-bpf", "-e", f"trace={moment.split(':')[0]}",
+              "-e", f"inject={moment}:when=1"]
+    data = t.program.sample(600, 34)
+    for sig in RESERVED_SIGNALS:
+        (t.dir / "in.fifo").unlink(missing_ok=True)
+        t.write("in.bin", data)
+        t.write("out.pal", b"old")
+        process = t.program.start(["in.bin", "out.pal"], t.dir, wrapper=strace, env=environment)
+        os.kill(stopped_tracee(t, process), sig)
+        process.communicate(timeout=TIMEOUT)
+        # strace reports a death by a signal it cannot raise itself as a shell would.
+        check(process.returncode in (-sig, 128 + sig), f"status {process.returncode} after signal {sig} at {moment}")
+        check_equal(t.listing(), ["in.bin", "out.pal"], f"files after signal {sig} at {moment}")
+        expected = b"old" if t.program.named_temporaries else t.program.expected(data)
+        check_equal(t.read("out.pal"), expected, f"output after signal {sig} at {moment}")
+
+
+@case(posix_only=True)
+def messages_stay_out_of_an_output_reached_by_its_path(t):
+    # Standard output that is the output file or FIFO itself, by another
+    # name than /dev/stdout, still takes nothing but palette bytes.
+    message = t.program.failure("Can't open \"missing.bin\"")
+
+    def run_into(output, stdout_path):
+        with open(t.dir / stdout_path, "ab") as stdout:
+            process = t.program.start(["missing.bin", output], t.dir, stdout=stdout)
+            captured = process.communicate(timeout=TIMEOUT)
+        check_equal((process.returncode, captured), (1, (None, message)), f"run into {output}")
+
+    t.write("out.pal", b"old")
+    run_into("out.pal", "out.pal")
+    check_equal(t.read("out.pal"), b"old", "output appended to by standard output")
+    os.mkfifo(t.dir / "out.fifo")
+    reader = os.open(t.dir / "out.fifo", os.O_RDONLY | os.O_NONBLOCK)
+    try:
+        run_into("out.fifo", "out.fifo")
+        check_equal(os.read(reader, 1 << 16), b"", "what the output FIFO's reader got")
+    finally:
+        os.close(reader)
+    check_equal(t.listing(), ["out.fifo", "out.pal"], "files at the end")
+
+
+@case(posix_only=True, private_dev=True)
+def descriptors_the_caller_never_opened_name_nothing(t):
+    # By the time the input is opened, the program holds descriptors of its
+    # own for the output: a path to one of them names nothing of the caller's.
+    t.write("out.pal", b"old")
+    for path, options in [("/dev/fd/3", {}), ("/dev/fd/4", {}), ("/proc/self/fd/3", {}),
+                          ("/dev/stdin", {"preexec_fn": lambda: os.close(0)}),
+                          ("/dev/fd/0", {"preexec_fn": lambda: os.close(0)})]:
+        t.expect([path, "out.pal"], 1, t.program.failure(f"Can't open \"{path}\""), ["out.pal"], **options)
+        check_equal(t.read("out.pal"), b"old", f"output after {path} as the input")
+
+
+def made_up_sizes():
+    """A procfs and a sysfs file whose size is no length, each holding a
+    number of bytes that is no whole number of entries."""
+    candidates = [["/proc/version", "/proc/sys/kernel/osrelease", "/proc/sys/kernel/ostype", "/proc/cmdline"],
+                  ["/sys/kernel/mm/transparent_hugepage/enabled", "/sys/devices/system/cpu/online",
+                   "/sys/devices/system/cpu/possible", "/sys/power/state", "/sys/kernel/profiling"]]
+    found = []
+    for paths in candidates:
+        for path in paths:
+            try:
+                length = len(Path(path).read_bytes())
+            except OSError:
+                continue
+            if length % 3 and os.stat(path).st_size != length:
+                found.append((path, length))
+                break
+    return found
+
+
+@case(posix_only=True, only="unpalconv")
+def made_up_sizes_are_not_trusted(t):
+    # procfs reports 0 bytes and sysfs a page, whatever they hold: what is
+    # read counts, and a file that is no palette changes nothing, even in a
+    # stream output.
+    found = made_up_sizes()
+    if len(found) < 2:
+        raise Skipped(f"needs procfs and sysfs files of a length that is no whole number of entries: {found}")
+    os.mkfifo(t.dir / "out.fifo")
+    for path, length in found:
+        reader = os.open(t.dir / "out.fifo", os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            message = f"\"{path}\" is not a palette: {length} bytes is not a whole number of 3-byte entries"
+            t.expect([path, "out.fifo"], 1, t.program.failure(message), ["out.fifo"])
+            check_equal(os.read(reader, 1 << 16), b"", f"what the output FIFO's reader got from {path}")
+        finally:
+            os.close(reader)
+
+
 def windows_path(path):
     """A path of this machine as wine's Windows programs spell it."""
     return "Z:" + str(path).replace("/", "\\")
@@ -1185,3 +1532,143 @@ def replaces_a_file_however_its_path_is_spelled(t):
         t.write("out.pal", b"old")
         t.expect(["in.bin", output], 0, b"", ["in.bin", "out.pal"])
         check_equal(t.read("out.pal"), t.program.expected(t.program.small), f"palette at {output}")
+
+
+# Spellings of a local pipe that reach it only once the path is made absolute
+# as the system makes it, or through the links that every process shares:
+# Global, GLOBALROOT and DosDevices, in any order and case. (Wine has no
+# \GLOBAL??, which the unit tests cover.)
+PIPE_SPELLINGS_THROUGH_LINKS = [
+    "\\\\.\\\\\\pipe\\", "//./././pipe/", "\\\\.\\x\\y\\..\\..\\pipe\\", "\\\\?\\Global\\pipe\\",
+    "\\??\\global\\PIPE\\", "\\\\.\\Global\\Global\\pipe\\", "\\\\.\\GLOBALROOT\\??\\Global\\pipe\\",
+    "\\??\\GLOBALROOT\\DosDevices\\pipe\\", "\\\\?\\GlobalRoot\\DosDevices\\Global\\pipe\\",
+    "\\\\.\\Global\\GLOBALROOT\\Device\\NamedPipe\\", "//./GLOBALROOT//Device//NamedPipe/",
+    "\\\\?\\GLOBALROOT\\??\\GLOBALROOT\\Device\\NamedPipe\\",
+]
+
+
+@case(windows_only=True)
+def writes_into_a_one_instance_pipe_through_links(t):
+    data = t.program.sample(2001, 17)
+    t.write("in.bin", data)
+    for spelling in PIPE_SPELLINGS_THROUGH_LINKS:
+        server, name = serve_pipe(t, "receive", "received.bin")
+        status, stdout, stderr = t.run("in.bin", spelling + name)
+        served = end_server(server, status)
+        check_equal((status, stdout, stderr), (0, b"", b""), f"run into {spelling}")
+        check_equal(served, 0, f"pipe server status for {spelling}")
+        check_equal(t.read("received.bin"), t.program.expected(data), f"palette through {spelling}")
+        (t.dir / "received.bin").unlink()
+
+
+@case(windows_only=True)
+def reads_a_one_instance_pipe_through_links(t):
+    data = t.program.sample(2002, 18)
+    t.write("sent.bin", data)
+    for spelling in PIPE_SPELLINGS_THROUGH_LINKS:
+        (t.dir / "out.pal").unlink(missing_ok=True)
+        server, name = serve_pipe(t, "send", "sent.bin", "close")
+        status, stdout, stderr = t.run(spelling + name, "out.pal")
+        served = end_server(server, status)
+        check_equal((status, stdout, stderr), (0, b"", b""), f"run from {spelling}")
+        check_equal(served, 0, f"pipe server status for {spelling}")
+        check_equal(t.read("out.pal"), t.program.expected(data), f"palette from {spelling}")
+
+
+@case(windows_only=True)
+def reads_zero_length_messages_as_nothing(t):
+    # A read of nothing that succeeds is a zero-length message (or write)
+    # from the server, not the end: the server sends one before its first
+    # block, after every block and before it ends.
+    data = t.program.sample(4503, 19)
+    t.write("sent.bin", data)
+    for ending, kind in [("close", "messages"), ("disconnect", "messages"), ("close", "empty-writes")]:
+        what = f"{kind} ended by {ending}"
+        (t.dir / "out.pal").unlink(missing_ok=True)
+        server, name = serve_pipe(t, "send", "sent.bin", ending, kind)
+        status, stdout, stderr = t.run("\\\\.\\pipe\\" + name, "out.pal")
+        served = end_server(server, status)
+        check_equal((status, stdout, stderr), (0, b"", b""), f"run from {what}")
+        check_equal(t.read("out.pal"), t.program.expected(data), f"palette from {what}")
+        check_equal(served, 0, f"pipe server status for {what}")
+
+
+@case(windows_only=True)
+def waits_for_a_busy_pipe(t):
+    # Every instance of the pipe is taken for two seconds, which the run
+    # waits out, as input and as output.
+    data = t.program.sample(1001, 20)
+    t.write("sent.bin", data)
+    server, name = serve_pipe(t, "send", "sent.bin", "close", "busy", "2000")
+    status, stdout, stderr = t.run("\\??\\pipe\\" + name, "out.pal")
+    served = end_server(server, status)
+    check_equal((status, stdout, stderr, served), (0, b"", b"", 0), "run from a busy pipe")
+    check_equal(t.read("out.pal"), t.program.expected(data), "palette from a busy pipe")
+    server, name = serve_pipe(t, "receive", "received.bin", "busy", "2000")
+    status, stdout, stderr = t.run("sent.bin", "\\\\.\\GLOBALROOT\\Device\\NamedPipe\\" + name)
+    served = end_server(server, status)
+    check_equal((status, stdout, stderr, served), (0, b"", b"", 0), "run into a busy pipe")
+    check_equal(t.read("received.bin"), t.program.expected(data), "palette through a busy pipe")
+
+
+@case(windows_only=True)
+def gives_up_on_a_pipe_that_stays_busy(t):
+    # Taken for longer than the run waits: refused, as input and as output,
+    # and nothing is left.
+    t.write("in.bin", t.program.small)
+    for receiving in [True, False]:
+        mode = ["receive", "received.bin"] if receiving else ["send", "in.bin", "close"]
+        server, name = serve_pipe(t, *mode, "busy", "60000")
+        pipe = "\\\\.\\pipe\\" + name
+        args = ["in.bin", pipe] if receiving else [pipe, "out.pal"]
+        message = t.program.cant_open(pipe) if receiving else f'Can\'t open "{pipe}"'
+        try:
+            t.expect(args, 1, t.program.failure(message), ["in.bin"])
+        finally:
+            end_server(server, 1)
+
+
+@case(windows_only=True, lock="wine_devices")
+def same_device_is_refused_through_global_and_globalroot_links(t):
+    # As same_device_is_refused, through the shared links and with a
+    # trailing backslash, each pair in both orders.
+    pairs = [
+        ("NUL", "\\\\?\\Global\\nul"), ("\\??\\GLOBALROOT\\GLOBAL??\\NUL", "nul"),
+        ("\\\\.\\Global\\GLOBALROOT\\Device\\Null", "NUL"), ("\\\\.\\NUL\\", "nul"),
+        ("\\??\\GLOBALROOT\\Device\\Null\\", "\\\\.\\GLOBALROOT\\DosDevices\\NUL"),
+        ("\\\\.\\GLOBALROOT\\DosDevices\\COM8", "COM8"), ("\\??\\Global\\COM8", "//./com8"),
+    ]
+    for first, second in pairs:
+        for input_name, output_name in [(first, second), (second, first)]:
+            message = f'Can\'t use "{output_name}" as both input and output'
+            t.expect([input_name, output_name], 1, t.program.failure(message), [])
+
+
+@case(windows_only=True)
+def read_only_file_as_both_input_and_output(t):
+    # Told as the same file before the output is refused for being
+    # read-only, however it is spelled.
+    data = t.program.sample(500, 21)
+    t.write("ro.pal", data)
+    subprocess.run(t.program.emulator + ["cmd", "/c", "attrib", "+r", "ro.pal"], cwd=t.dir,
+                   capture_output=True, timeout=TIMEOUT, check=True)
+    for input_name, output_name in [("ro.pal", "ro.pal"), ("ro.pal", ".\\RO.PAL"),
+                                    ("\\\\?\\" + windows_path(t.dir / "ro.pal"), "sub\\..\\ro.pal")]:
+        message = f'Can\'t use "{output_name}" as both input and output'
+        t.expect([input_name, output_name], 1, t.program.failure(message), ["ro.pal"])
+        check_equal(t.read("ro.pal"), data, f"file after {input_name} {output_name}")
+
+
+@case(windows_only=True)
+def loop_of_links_as_output_is_refused(t):
+    # A link that leads round to itself, at once or through another, names
+    # nothing that could be worked out: it is refused as on POSIX, not
+    # replaced as if it were a file.
+    t.write("in.bin", t.program.small)
+    os.symlink("loop", t.dir / "loop")
+    os.symlink("b", t.dir / "a")
+    os.symlink("a", t.dir / "b")
+    files = ["a", "b", "in.bin", "loop"]
+    for name in ["loop", "a", "\\\\?\\" + windows_path(t.dir / "b"), ".\\LOOP"]:
+        t.expect(["in.bin", name], 1, t.program.failure(t.program.cant_open(name)), files)
+    check_equal([os.readlink(t.dir / n) for n in ["loop", "a", "b"]], ["loop", "b", "a"], "the loops of links")

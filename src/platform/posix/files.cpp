@@ -5,11 +5,16 @@
 #include "descriptor_path.hpp"
 #include "shared.hpp"
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -23,6 +28,12 @@ constexpr std::uint64_t CHARACTER_DEVICES = UINT64_MAX;
 constexpr std::uint64_t BLOCK_DEVICES = UINT64_MAX - 1;
 
 } // namespace
+
+bool is_callers(int descriptor)
+{
+    const int flags = fcntl(descriptor, F_GETFD);
+    return flags >= 0 && (flags & FD_CLOEXEC) == 0;
+}
 
 file_identity identity_from(const struct stat& status)
 {
@@ -51,9 +62,46 @@ bool try_again(int file, short events)
     return (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_ready(file, events);
 }
 
+// Where the size a file system reports is no length: a file whose content
+// is made as it is read reports 0, and procfs and sysfs report 0 or a page
+// whatever they hold.
+bool size_is_made_up(int file, const struct stat& status)
+{
+    if (status.st_size == 0) {
+        return true;
+    }
+#ifdef __linux__
+    struct statfs system {};
+    return fstatfs(file, &system) != 0 || system.f_type == PROC_SUPER_MAGIC || system.f_type == SYSFS_MAGIC;
+#else
+    static_cast<void>(file);
+    return false;
+#endif
+}
+
+// What can be read from `position` on, without moving the file's own
+// position; nullopt where it cannot be read or holds more than such a file
+// should.
+std::optional<std::uint64_t> length_by_reading(int file, off_t position)
+{
+    constexpr std::uint64_t MOST = 1U << 20U;
+    constexpr std::size_t CHUNK = 4096;
+    std::array<char, CHUNK> buffer{};
+    std::uint64_t length = 0;
+    while (length <= MOST) {
+        const ssize_t got = again_if_interrupted(
+            [&] { return pread(file, buffer.data(), buffer.size(), position + static_cast<off_t>(length)); });
+        if (got <= 0) {
+            return got == 0 ? std::optional<std::uint64_t>(length) : std::nullopt;
+        }
+        length += static_cast<std::uint64_t>(got);
+    }
+    return std::nullopt;
+}
+
 unique_file duplicate_for_reading(int descriptor)
 {
-    const int flags = fcntl(descriptor, F_GETFL);
+    const int flags = is_callers(descriptor) ? fcntl(descriptor, F_GETFL) : -1;
     if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) {
         return {};
     }
@@ -85,7 +133,7 @@ input_name look_up_input(const fs::path& path)
     switch (named.what) {
     case named_descriptor::kind::descriptor:
         input.descriptor = named.number;
-        input.identity = identity_of(named.number);
+        input.identity = is_callers(named.number) ? identity_of(named.number) : file_identity{};
         break;
     case named_descriptor::kind::none:
         if (named.found) {
@@ -153,6 +201,9 @@ std::optional<std::uint64_t> bytes_left(native_file file)
     const off_t position = lseek(file, 0, SEEK_CUR);
     if (position < 0) {
         return std::nullopt;
+    }
+    if (size_is_made_up(file, status)) {
+        return length_by_reading(file, position);
     }
     return position < status.st_size ? static_cast<std::uint64_t>(status.st_size - position) : 0;
 }

@@ -1,97 +1,64 @@
+// What a new file takes over from the file it replaces. The rule throughout:
+// whatever cannot be read or set, nobody may do more with the new file than
+// with the old one.
+#include "access_list.hpp"
+#include "old_attributes.hpp"
 #include "shared.hpp"
 
-#include <cstdint>
+#include <cerrno>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-#include <vector>
 
 namespace platform {
 
 namespace {
 
 constexpr const char* ACCESS_ACL = "system.posix_acl_access";
-constexpr mode_t GROUP_BITS = 070;
+constexpr unsigned OWNER_SHIFT = 6;
+constexpr unsigned GROUP_SHIFT = 3;
+constexpr unsigned CLASS_BITS = 07;
 
-// The kernel's form of an access control list: a 4-byte version, then
-// entries of a 2-byte tag, 2-byte permissions and a 4-byte id, little-endian.
-constexpr std::size_t ACL_HEADER_SIZE = 4;
-constexpr std::size_t ACL_ENTRY_SIZE = 8;
-constexpr unsigned ACL_GROUP_OBJ = 0x04;
-constexpr unsigned ACL_MASK = 0x10;
-
-// The group bits that the list's group entry, within its mask, grants.
-mode_t group_bits_of(const std::string& acl, mode_t fallback)
+// What the new file may grant without the old file's list; a list that
+// could not be read could have named anyone.
+access_classes without_the_list(const old_attributes& old)
 {
-    unsigned group = 07;
-    unsigned mask = 07;
-    bool found = false;
-    for (std::size_t at = ACL_HEADER_SIZE; at + ACL_ENTRY_SIZE <= acl.size(); at += ACL_ENTRY_SIZE) {
-        const auto byte = [&](std::size_t offset) {
-            return static_cast<unsigned>(static_cast<unsigned char>(acl[at + offset]));
-        };
-        const unsigned tag = byte(0) | byte(1) << 8U;
-        const unsigned permissions = (byte(2) | byte(3) << 8U) & 07U;
-        if (tag == ACL_GROUP_OBJ) {
-            group = permissions;
-            found = true;
-        } else if (tag == ACL_MASK) {
-            mask = permissions;
-        }
+    access_classes granted{(old.mode >> OWNER_SHIFT) & CLASS_BITS, (old.mode >> GROUP_SHIFT) & CLASS_BITS,
+                           old.mode & CLASS_BITS};
+    if (old.acl == list_state::none) {
+        return granted;
     }
-    return found ? static_cast<mode_t>((group & mask) << 3U) : fallback;
+    const std::optional<access_list_summary> list =
+        old.acl == list_state::read ? summarise_access_list(old.acl_value) : std::nullopt;
+    if (!list) {
+        granted.group = granted.other = 0;
+        return granted;
+    }
+    return without_named_entries(*list);
 }
 
-// The file being replaced, as a path that reaches it through its handle:
-// extended attributes cannot be read through a handle opened only to look.
-std::string handle_path(native_file file)
+bool copy_list(native_file file, const old_attributes& old, bool owner_kept, bool group_kept)
 {
-    return "/proc/self/fd/" + std::to_string(file);
+    const std::optional<access_list_summary> list = summarise_access_list(old.acl_value);
+    if (old.acl != list_state::read || !list) {
+        return false;
+    }
+    access_classes own = list->entries;
+    own.group &= list->mask;
+    const std::string value =
+        with_group_and_other(old.acl_value, narrowed_for_new_owner(own, owner_kept, group_kept));
+    return fsetxattr(file, ACCESS_ACL, value.data(), value.size(), 0) == 0;
 }
 
-std::string read_attribute(const std::string& path, const char* name)
+// The new file took the directory's default list when it was made; a
+// replacement has the old file's list or none. Checked after the removal,
+// so that one failure cannot pass for success.
+bool without_a_list(native_file file)
 {
-    const ssize_t size = getxattr(path.c_str(), name, nullptr, 0);
-    if (size <= 0) {
-        return {};
-    }
-    std::string value(static_cast<std::size_t>(size), '\0');
-    const ssize_t got = getxattr(path.c_str(), name, value.data(), value.size());
-    value.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-    return value;
-}
-
-std::vector<std::string> attribute_names(const std::string& path)
-{
-    const ssize_t size = listxattr(path.c_str(), nullptr, 0);
-    if (size <= 0) {
-        return {};
-    }
-    std::string list(static_cast<std::size_t>(size), '\0');
-    const ssize_t got = listxattr(path.c_str(), list.data(), list.size());
-    list.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-    std::vector<std::string> names;
-    for (std::size_t start = 0; start < list.size();) {
-        const std::size_t end = list.find('\0', start);
-        names.push_back(list.substr(start, end - start));
-        start = end == std::string::npos ? list.size() : end + 1;
-    }
-    return names;
-}
-
-// Copies what it may from the file `old_path` reaches; returns the
-// permission bits the new file must have once it has what could be copied.
-mode_t copy_attributes(native_file file, const std::string& old_path, mode_t mode)
-{
-    for (const std::string& name : attribute_names(old_path)) {
-        const std::string value = read_attribute(old_path, name.c_str());
-        const bool copied = fsetxattr(file, name.c_str(), value.data(), value.size(), 0) == 0;
-        if (!copied && name == ACCESS_ACL) {
-            mode = (mode & ~GROUP_BITS) | group_bits_of(value, mode & GROUP_BITS);
-        }
-    }
-    return mode;
+    static_cast<void>(fremovexattr(file, ACCESS_ACL));
+    return fgetxattr(file, ACCESS_ACL, nullptr, 0) < 0 && (errno == ENODATA || errno == EOPNOTSUPP);
 }
 
 } // namespace
@@ -102,18 +69,30 @@ void take_over_metadata(native_file file, const output_target& target)
     if (!inherited.present) {
         return;
     }
+    const old_attributes old = read_old_attributes(target);
     // Only root may give a file away, and only to a group of one's own may
     // anyone else; what cannot be kept falls back to the creator.
     if (fchown(file, inherited.owner, inherited.group) != 0) {
         static_cast<void>(fchown(file, static_cast<uid_t>(-1), inherited.group));
     }
-    // Set before the attributes: an access control list, once copied, keeps
-    // these bits as its mask.
-    static_cast<void>(fchmod(file, inherited.mode));
-    const mode_t mode = copy_attributes(file, handle_path(target.file.get()), inherited.mode);
-    if (mode != inherited.mode) {
-        static_cast<void>(fchmod(file, mode));
+    struct stat now {};
+    const bool owned = fstat(file, &now) == 0;
+    const bool owner_kept = owned && now.st_uid == inherited.owner;
+    const bool group_kept = owned && now.st_gid == inherited.group;
+    // While the file is still private and its creator's to write.
+    for (const auto& [name, value] : old.copied) {
+        static_cast<void>(fsetxattr(file, name.c_str(), value.data(), value.size(), 0));
     }
+    if (copy_list(file, old, owner_kept, group_kept)) {
+        return; // the list sets the permission bits
+    }
+    access_classes granted = narrowed_for_new_owner(without_the_list(old), owner_kept, group_kept);
+    if (!without_a_list(file)) {
+        granted.group = 0; // the directory's list stays, its mask shut
+    }
+    // Where this fails, the file keeps the private mode it was made with.
+    static_cast<void>(fchmod(file, static_cast<mode_t>(granted.owner << OWNER_SHIFT |
+                                                       granted.group << GROUP_SHIFT | granted.other)));
 }
 
 } // namespace platform

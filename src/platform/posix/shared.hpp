@@ -22,15 +22,21 @@ template <typename Call> auto again_if_interrupted(Call call)
     return result;
 }
 
+// Whether `descriptor` is one the caller opened and passed on: every
+// descriptor the program opens is closed on exec, and none the caller
+// passed across exec can be.
+bool is_callers(int descriptor);
+
 // Device and inode; for a device node, its device number, so that two nodes
 // for one device are one file.
 file_identity identity_from(const struct stat& status);
 
 // Gives `file` the owner, group, permission bits and extended attributes
 // (an access control list among them) of the file `target` replaces, as
-// far as the program may set them. Never grants more than the old file
-// did: where its access control list cannot be copied, the group bits come
-// from the list's group entry rather than from its mask.
+// far as the program may set them, and never a list of the directory's.
+// Never grants more than the old file did: whatever cannot be read or set,
+// the named users, the group and the others may do no more with the new
+// file than with the old one.
 void take_over_metadata(native_file file, const output_target& target);
 
 } // namespace platform

@@ -4,6 +4,8 @@
 // they had: there is nothing to remove.
 #include "signals.hpp"
 
+#include "kernel_signals.hpp"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -35,15 +37,27 @@ bool is_ending(int signal_number)
 {
     return std::find(standard_ending_signals.begin(), standard_ending_signals.end(), signal_number) !=
                standard_ending_signals.end() ||
-           (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX);
+           (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX) || is_reserved(signal_number);
 }
 
+signal_mask ending_mask()
+{
+    signal_mask set = empty_mask();
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (is_ending(signal_number)) {
+            add_signal(set, signal_number);
+        }
+    }
+    return set;
+}
+
+// For the C library's sigaction, which would not take the reserved ones.
 sigset_t ending_signal_set()
 {
     sigset_t set;
     sigemptyset(&set);
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        if (is_ending(signal_number)) {
+        if (is_ending(signal_number) && !is_reserved(signal_number)) {
             sigaddset(&set, signal_number);
         }
     }
@@ -68,13 +82,20 @@ extern "C" void remove_and_end(int signal_number)
         static_cast<void>(unlinkat(temporary_directory, temporary_name.data(), 0));
         have_temporary = 0;
     }
-    sigaction(signal_number, &previous_actions[static_cast<std::size_t>(signal_number)], nullptr);
-    sigset_t just_this;
-    sigemptyset(&just_this);
-    sigaddset(&just_this, signal_number);
-    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-    static_cast<void>(raise(signal_number));
-    if (previous_actions[static_cast<std::size_t>(signal_number)].sa_handler != SIG_DFL) {
+    const struct sigaction& previous = previous_actions[static_cast<std::size_t>(signal_number)];
+    bool by_default = true;
+    if (is_reserved(signal_number)) {
+        by_default = put_back_reserved(signal_number);
+    } else {
+        sigaction(signal_number, &previous, nullptr);
+        by_default = previous.sa_handler == SIG_DFL;
+    }
+    signal_mask just_this = empty_mask();
+    add_signal(just_this, signal_number);
+    change_mask(SIG_UNBLOCK, &just_this, nullptr);
+    // Not raise(), which the C library may refuse for a reserved signal.
+    static_cast<void>(kill(getpid(), signal_number));
+    if (!by_default) {
         errno = saved_errno;
         return; // handed on to the handler that was there before
     }
@@ -96,13 +117,21 @@ void set_handlers_once()
     struct sigaction action {};
     action.sa_handler = remove_and_end;
     action.sa_mask = ending_signal_set();
+    bool reserved_set = false;
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        if (!is_ending(signal_number) || signal_number == SIGXFSZ) {
+        if (!is_ending(signal_number) || is_reserved(signal_number) || signal_number == SIGXFSZ) {
             continue;
         }
         struct sigaction& previous = previous_actions[static_cast<std::size_t>(signal_number)];
+        if (sigaction(signal_number, &action, &previous) != 0) {
+            continue;
+        }
+        if (!reserved_set) {
+            set_reserved_like(signal_number, ending_mask());
+            reserved_set = true;
+        }
         // A signal the caller chose to ignore (nohup) stays ignored.
-        if (sigaction(signal_number, &action, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+        if (previous.sa_handler == SIG_IGN) {
             sigaction(signal_number, &previous, nullptr);
         }
     }
@@ -110,18 +139,21 @@ void set_handlers_once()
 
 } // namespace
 
+// `previous_` holds the mask before as change_mask gave it.
 signals_held::signals_held()
 {
     const int saved_errno = errno;
-    const sigset_t ending = ending_signal_set();
-    sigprocmask(SIG_BLOCK, &ending, &previous_);
+    static_assert(sizeof(signal_mask) <= sizeof previous_);
+    sigemptyset(&previous_);
+    const signal_mask ending = ending_mask();
+    change_mask(SIG_BLOCK, &ending, &previous_);
     errno = saved_errno;
 }
 
 signals_held::~signals_held()
 {
     const int saved_errno = errno;
-    sigprocmask(SIG_SETMASK, &previous_, nullptr);
+    change_mask(SIG_SETMASK, &previous_, nullptr);
     errno = saved_errno;
 }
 

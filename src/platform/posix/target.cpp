@@ -36,10 +36,23 @@ unique_file open_directory(const fs::path& directory)
     return unique_file(file);
 }
 
+// In /dev itself, judged by what was opened and not by the path: an entry
+// made, replaced or removed there could stand for a device.
+bool is_device_directory(int directory)
+{
+    struct stat devices {};
+    struct stat status {};
+    if (stat("/dev", &devices) != 0) {
+        return false;
+    }
+    return fstat(directory, &status) != 0 ||
+           (status.st_dev == devices.st_dev && status.st_ino == devices.st_ino);
+}
+
 output_target look_up_descriptor(output_target target, int descriptor)
 {
     target.is_standard_output = descriptor == STDOUT_FILENO;
-    const int flags = fcntl(descriptor, F_GETFL);
+    const int flags = is_callers(descriptor) ? fcntl(descriptor, F_GETFL) : -1;
     struct stat status {};
     if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || fstat(descriptor, &status) != 0 ||
         S_ISDIR(status.st_mode)) {
@@ -129,7 +142,14 @@ output_target look_up_output(const fs::path& path)
     if (target.directory) {
         target.name = path.filename();
         look_up_entry(target);
+        // There the program only writes into what is there: devices, FIFOs
+        // and the links to them.
+        if (target.kind == output_kind::replace && is_device_directory(target.directory.get())) {
+            target.kind = output_kind::unusable;
+        }
     }
+    // However it is reached, by its path too.
+    target.is_standard_output = same_file(target.identity, identity_of(STDOUT_FILENO));
     return target;
 }
 

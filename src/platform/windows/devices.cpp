@@ -1,3 +1,5 @@
+// Pipes and devices told by their names, through the links of the running
+// system.
 #include "names.hpp"
 
 #include <windows.h>
@@ -13,71 +15,15 @@ namespace {
 
 // A volume serial number has 32 bits, so no file's identity has this volume.
 constexpr std::uint64_t DEVICE_VOLUME = std::uint64_t{1} << 32U;
-// DOS device links lead to one another (AUX to COM1) before they reach a
-// device; a longer chain is a loop.
-constexpr int MOST_LINKS = 8;
 
-// `path` as CreateFileW reads it: a verbatim path as it is, any other made
-// absolute, which turns a DOS device name into \\.\NAME.
-std::wstring as_opened(const fs::path& path)
-{
-    if (is_verbatim(path.native())) {
-        return path.native();
-    }
-    return full_path(path);
-}
-
-// The first target of the DOS device `name`, or empty if it is none.
-std::wstring link_target(const std::wstring& name)
+// The first target of the DOS device link `name`, or empty if it is none.
+std::wstring dos_device_link(const std::wstring& name)
 {
     std::wstring target(MAX_PATH, L'\0');
     if (QueryDosDeviceW(name.c_str(), &target[0], static_cast<DWORD>(target.size())) == 0) {
         return {};
     }
     return std::wstring(target.c_str()); // the first of a list of strings
-}
-
-// The NT name of the DOS device `name` (\Device\Null for NUL, the same for
-// AUX and the COM port it leads to), or \??\NAME where the system names no
-// target (CONIN$ on some versions).
-std::wstring device_of_dos_name(std::wstring name)
-{
-    for (int link = 0; link < MOST_LINKS; ++link) {
-        const std::wstring target = link_target(name);
-        if (target.empty()) {
-            break;
-        }
-        const std::wstring folded_target = folded(target);
-        if (folded_target.compare(0, 12, L"\\dosdevices\\") == 0) {
-            name = target.substr(12);
-        } else if (folded_target.compare(0, 4, L"\\??\\") == 0) {
-            name = target.substr(4);
-        } else {
-            return target;
-        }
-    }
-    return L"\\??\\" + name;
-}
-
-// The NT name of the device that `name`, read as opened, names; empty if it
-// names a file or nothing.
-std::wstring device_of(const std::wstring& name)
-{
-    const std::size_t start = object_name_start(folded(name));
-    if (start == 0) {
-        return {};
-    }
-    const std::wstring object = name.substr(start);
-    const std::wstring root = L"globalroot\\device\\";
-    if (folded(object).compare(0, root.size(), root) == 0) {
-        const std::wstring device = object.substr(root.size());
-        const bool whole = !device.empty() && device.find_first_of(L"\\/") == std::wstring::npos;
-        return whole ? object.substr(10) : std::wstring();
-    }
-    if (object.empty() || object.find_first_of(L"\\/") != std::wstring::npos) {
-        return {};
-    }
-    return device_of_dos_name(object);
 }
 
 // FNV-1a over the name folded to upper case, which is how the object
@@ -96,13 +42,73 @@ std::uint64_t hash_of(const std::wstring& name)
 
 } // namespace
 
-std::optional<file_identity> device_named_by(const fs::path& path)
+std::optional<std::wstring> pipe_named(const object_path& path)
 {
-    const std::wstring device = device_of(as_opened(path));
-    if (device.empty()) {
+    if (path.in != object_path::directory::devices || path.parts.empty()) {
         return std::nullopt;
     }
-    return file_identity{true, DEVICE_VOLUME, hash_of(device)};
+    const std::wstring device = folded(path.parts.front());
+    std::wstring name;
+    std::size_t first = 0;
+    if (device == L"namedpipe" && (path.parts.size() > 1 || path.trailing_separator)) {
+        name = L"\\\\.\\pipe\\";
+        first = 1;
+    } else if (device == L"mup" && path.parts.size() > 3 && folded(path.parts[2]) == L"pipe") {
+        name = L"\\\\" + path.parts[1] + L"\\pipe\\";
+        first = 3;
+    } else {
+        return std::nullopt;
+    }
+    for (std::size_t i = first; i < path.parts.size(); ++i) {
+        name += (i == first ? L"" : L"\\") + path.parts[i];
+    }
+    return name;
+}
+
+std::optional<std::wstring> device_named(const object_path& path)
+{
+    if (path.parts.empty() || pipe_named(path)) {
+        return std::nullopt;
+    }
+    switch (path.in) {
+    case object_path::directory::devices:
+        if (path.parts.size() == 1 || path.by_device_link) {
+            std::wstring name = L"\\device";
+            for (const std::wstring& part : path.parts) {
+                name += L"\\" + part;
+            }
+            return folded(name);
+        }
+        break;
+    case object_path::directory::dos_devices:
+        if (path.parts.size() == 1 && !(path.trailing_separator && is_drive_letter(path.parts.front()))) {
+            return folded(L"\\global??\\" + path.parts.front());
+        }
+        break;
+    case object_path::directory::other:
+        break;
+    }
+    return std::nullopt;
+}
+
+object_path resolved_path(const fs::path& path)
+{
+    const std::wstring name = object_name_of(path);
+    return name.empty() ? object_path{} : resolved(name, dos_device_link);
+}
+
+bool names_pipe(const fs::path& path)
+{
+    return pipe_named(resolved_path(path)).has_value();
+}
+
+std::optional<file_identity> device_named_by(const fs::path& path)
+{
+    const std::optional<std::wstring> device = device_named(resolved_path(path));
+    if (!device) {
+        return std::nullopt;
+    }
+    return file_identity{true, DEVICE_VOLUME, hash_of(*device)};
 }
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -18,6 +19,8 @@ namespace {
 
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr std::size_t MOST_AT_ONCE = 1U << 30U;
+// How long a pipe whose every instance is taken is waited for.
+constexpr ULONGLONG MOST_WAIT_FOR_PIPE_MS = 5000;
 
 HANDLE handle_of(native_file file)
 {
@@ -45,11 +48,33 @@ file_identity identity_of(native_file file)
     return known ? identity_from(info) : file_identity{};
 }
 
+unique_file open_existing(const fs::path& path, unsigned long access, unsigned long share,
+                          unsigned long flags)
+{
+    const ULONGLONG deadline = GetTickCount64() + MOST_WAIT_FOR_PIPE_MS;
+    for (;;) {
+        const HANDLE handle =
+            CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, flags, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            return unique_file(reinterpret_cast<native_file>(handle));
+        }
+        // Every instance of the pipe is connected to another client. The
+        // wait ends when one is free, but another client may take it first.
+        const ULONGLONG now = GetTickCount64();
+        if (GetLastError() != ERROR_PIPE_BUSY || now >= deadline) {
+            return unique_file();
+        }
+        const std::optional<std::wstring> pipe = pipe_named(resolved_path(path));
+        if (!pipe || !WaitNamedPipeW(pipe->c_str(), static_cast<DWORD>(deadline - now))) {
+            SetLastError(ERROR_PIPE_BUSY);
+            return unique_file();
+        }
+    }
+}
+
 unique_file open_input(const input_name& input)
 {
-    const HANDLE handle = CreateFileW(input.path.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    return unique_file(handle == INVALID_HANDLE_VALUE ? NO_FILE : reinterpret_cast<native_file>(handle));
+    return open_existing(input.path, GENERIC_READ, SHARE_ALL, FILE_FLAG_SEQUENTIAL_SCAN);
 }
 
 input_name look_up_input(const fs::path& path)
@@ -75,16 +100,24 @@ input_name look_up_input(const fs::path& path)
 
 std::ptrdiff_t read_some(native_file file, char* bytes, std::size_t count)
 {
-    DWORD got = 0;
     const auto asked = static_cast<DWORD>(count < MOST_AT_ONCE ? count : MOST_AT_ONCE);
-    if (!ReadFile(handle_of(file), bytes, asked, &got, nullptr)) {
-        // The other end of a pipe has closed its handle (broken) or, after
-        // flushing what it wrote, disconnected (not connected): either is
-        // the end of the input.
-        const DWORD error = GetLastError();
-        return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ? 0 : -1;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(handle_of(file), bytes, asked, &got, nullptr)) {
+            // The other end of a pipe has closed its handle (broken) or
+            // disconnected (not connected): either is the end of the input.
+            // A server that disconnects without flushing throws away what
+            // was not yet read, and nothing here can tell that apart.
+            const DWORD error = GetLastError();
+            return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ? 0 : -1;
+        }
+        // On a pipe, a read that gives nothing is a zero-length message (or
+        // write) from the other end, not the end of the input; asked only
+        // then, so that a file's reads cost no more.
+        if (got > 0 || count == 0 || GetFileType(handle_of(file)) != FILE_TYPE_PIPE) {
+            return static_cast<std::ptrdiff_t>(got);
+        }
     }
-    return static_cast<std::ptrdiff_t>(got);
 }
 
 bool write_all(native_file file, const char* bytes, std::size_t count)

@@ -10,19 +10,78 @@ namespace platform {
 
 namespace {
 
-bool starts_with(const std::wstring& text, std::size_t at, const std::wstring& start)
+// DOS device links lead to one another (AUX to COM1) and back into the
+// shared links (Global to \GLOBAL??); a longer chain is a loop.
+constexpr int MOST_LINKS = 16;
+
+bool starts_with(const std::wstring& text, const std::wstring& start)
 {
-    return text.compare(at, start.size(), start) == 0;
+    return text.compare(0, start.size(), start) == 0;
 }
 
-// Whether `name`, from `at` on, is HOST\pipe\...
-bool names_remote_pipe(const std::wstring& name, std::size_t at)
+// `name` split at its separators, leaving out empty parts, which the
+// system skips as it makes a path absolute.
+std::vector<std::wstring> split(const std::wstring& name, bool& trailing_separator)
 {
-    const std::size_t host_end = name.find(L'\\', at);
-    return host_end != std::wstring::npos && host_end > at && starts_with(name, host_end, L"\\pipe\\");
+    std::vector<std::wstring> parts;
+    std::wstring part;
+    for (const wchar_t c : name) {
+        if (c == L'\\' || c == L'/') {
+            if (!part.empty()) {
+                parts.push_back(part);
+            }
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) {
+        parts.push_back(part);
+    }
+    trailing_separator = !name.empty() && part.empty() && !parts.empty();
+    return parts;
+}
+
+// Where the first of `parts`, in `in`, leads; false where it is a name the
+// shared links do not know, to be looked up no further.
+bool follow_shared_link(object_path::directory& in, std::vector<std::wstring>& parts)
+{
+    using directory = object_path::directory;
+    if (in == directory::devices) {
+        return false;
+    }
+    const std::wstring first = folded(parts.front());
+    if (in == directory::other) { // the root
+        if (first == L"??" || first == L"dosdevices" || first == L"global??") {
+            in = directory::dos_devices;
+        } else if (first == L"device") {
+            in = directory::devices;
+        } else {
+            return false;
+        }
+        parts.erase(parts.begin());
+        return true;
+    }
+    if (first == L"global") {
+        parts.erase(parts.begin());
+    } else if (first == L"globalroot") {
+        in = directory::other;
+        parts.erase(parts.begin());
+    } else if (first == L"pipe" || first == L"unc") {
+        in = directory::devices;
+        parts.front() = first == L"pipe" ? L"NamedPipe" : L"Mup";
+    } else {
+        return false;
+    }
+    return true;
 }
 
 } // namespace
+
+bool is_drive_letter(const std::wstring& name)
+{
+    return name.size() == 2 && name[1] == L':' && std::iswalpha(static_cast<wint_t>(name[0])) != 0;
+}
 
 std::wstring folded(const std::wstring& name)
 {
@@ -33,31 +92,9 @@ std::wstring folded(const std::wstring& name)
     return result;
 }
 
-std::size_t object_name_start(const std::wstring& name)
-{
-    for (const wchar_t* root : {L"\\\\.\\", L"\\\\?\\", L"\\??\\"}) {
-        if (starts_with(name, 0, root)) {
-            return 4;
-        }
-    }
-    return 0;
-}
-
 bool is_verbatim(const std::wstring& name)
 {
-    return starts_with(name, 0, L"\\\\?\\") || starts_with(name, 0, L"\\??\\");
-}
-
-bool names_pipe(const fs::path& path)
-{
-    const std::wstring name = folded(path.native());
-    const std::size_t object = object_name_start(name);
-    if (object == 0) {
-        return starts_with(name, 0, L"\\\\") && names_remote_pipe(name, 2);
-    }
-    return starts_with(name, object, L"pipe\\") ||
-           starts_with(name, object, L"globalroot\\device\\namedpipe\\") ||
-           (starts_with(name, object, L"unc\\") && names_remote_pipe(name, object + 4));
+    return starts_with(name, L"\\\\?\\") || starts_with(name, L"\\??\\");
 }
 
 std::wstring full_path(const fs::path& path)
@@ -73,22 +110,73 @@ std::wstring full_path(const fs::path& path)
 
 std::wstring verbatim_path(const fs::path& path)
 {
-    // \??\ is the object namespace's own spelling of \\?\; making it
-    // absolute would put a drive in front of it.
-    if (starts_with(path.native(), 0, L"\\??\\")) {
+    // Already so: GetFullPathNameW would resolve . and .. in \\?\ paths,
+    // and put a drive in front of \??\, the object namespace's own
+    // spelling of \\?\.
+    if (is_verbatim(path.native())) {
         return path.native();
     }
     const std::wstring full = full_path(path);
     if (full.empty()) {
         return {};
     }
-    if (full.compare(0, 4, L"\\\\?\\") == 0 || full.compare(0, 4, L"\\\\.\\") == 0) {
+    if (starts_with(full, L"\\\\?\\") || starts_with(full, L"\\\\.\\")) {
         return full;
     }
-    if (full.compare(0, 2, L"\\\\") == 0) {
+    if (starts_with(full, L"\\\\")) {
         return L"\\\\?\\UNC\\" + full.substr(2);
     }
     return L"\\\\?\\" + full;
+}
+
+std::wstring object_name_of(const fs::path& path)
+{
+    const std::wstring& given = path.native();
+    const std::wstring full = is_verbatim(given) ? given : full_path(path);
+    if (full.empty()) {
+        return {};
+    }
+    const std::wstring start = folded(full.substr(0, 4));
+    if (start == L"\\??\\" || start == L"\\\\?\\" || start == L"\\\\.\\") {
+        return L"\\??\\" + full.substr(4);
+    }
+    if (starts_with(start, L"\\\\")) {
+        return L"\\??\\UNC\\" + full.substr(2);
+    }
+    return L"\\??\\" + full;
+}
+
+object_path resolved(const std::wstring& name, const link_reader& links)
+{
+    object_path path;
+    path.parts = split(name, path.trailing_separator);
+    for (int link = 0; link < MOST_LINKS && !path.parts.empty(); ++link) {
+        if (follow_shared_link(path.in, path.parts)) {
+            continue;
+        }
+        // A drive letter and a separator name the root directory of its
+        // volume, not the volume.
+        const std::wstring& first = path.parts.front();
+        const bool drive = is_drive_letter(first);
+        const bool whole = path.parts.size() == 1 && !(drive && path.trailing_separator);
+        if (path.in != object_path::directory::dos_devices || (!whole && drive)) {
+            return path;
+        }
+        const std::wstring target = links(first);
+        if (target.empty() || (target[0] != L'\\' && target[0] != L'/')) {
+            return path;
+        }
+        bool ignored = false;
+        std::vector<std::wstring> parts = split(target, ignored);
+        parts.insert(parts.end(), path.parts.begin() + 1, path.parts.end());
+        path.in = object_path::directory::other; // the target is named from the root
+        path.parts = parts;
+        path.by_device_link = whole;
+    }
+    if (!path.parts.empty()) {
+        path.in = object_path::directory::other; // a loop of links
+    }
+    return path;
 }
 
 } // namespace platform

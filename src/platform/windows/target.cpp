@@ -50,7 +50,12 @@ output_target look_up_output(const fs::path& path)
     const HANDLE probe =
         CreateFileW(path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (probe == INVALID_HANDLE_VALUE) {
-        target.kind = output_kind::replace; // nothing there, or a path the creation will refuse
+        // Nothing there, or a path the creation will refuse; but a link that
+        // leads round to itself names nothing that could be worked out, and
+        // is not replaced as if it were a file.
+        const DWORD error = GetLastError();
+        const bool loop = error == ERROR_CANT_RESOLVE_FILENAME || error == ERROR_TOO_MANY_LINKS;
+        target.kind = loop ? output_kind::unusable : output_kind::replace;
         return target;
     }
     const unique_file looked_at(reinterpret_cast<native_file>(probe));
@@ -59,6 +64,8 @@ output_target look_up_output(const fs::path& path)
         target.kind = output_kind::stream; // a device that its name did not show
         return target;
     }
+    // Known even where the file is unusable (read-only, a directory), so
+    // that given as the input too it is told as the same file.
     target.identity = identity_of(looked_at.get());
     look_at_file(target, info);
     return target;
@@ -66,13 +73,9 @@ output_target look_up_output(const fs::path& path)
 
 unique_file open_stream(const output_target& target)
 {
-    const HANDLE handle = CreateFileW(target.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return unique_file();
-    }
-    unique_file stream(reinterpret_cast<native_file>(handle));
-    if (GetFileType(handle) == FILE_TYPE_DISK) {
+    unique_file stream =
+        open_existing(target.path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_ATTRIBUTE_NORMAL);
+    if (stream && GetFileType(reinterpret_cast<HANDLE>(stream.get())) == FILE_TYPE_DISK) {
         return unique_file();
     }
     return stream;

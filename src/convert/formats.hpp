@@ -38,14 +38,14 @@ result write_palette(palette_format format, std::string_view output_name, std::i
 // first bytes tell is known before the output is touched.
 class palette_reader {
 public:
-    // Reads the first bytes of `in`, which must outlive the reader, and
+    // Reads the first bytes of `input`, which must outlive the reader, and
     // tells the format: `forced`, or else what those bytes, and then the
-    // extension of `file_name`, tell. `size` is the number of bytes `in`
-    // holds, where that is known before reading: a raw palette of a wrong
-    // size is refused here. Returns done, or refused_input with the words
-    // that follow the quoted input name in the message; a read error is
-    // told by finish(), as one later in the input would be, so that the
-    // output is opened alike.
+    // extension of `file_name`, tell. `size` is the number of bytes `input`
+    // holds, where that is known before reading: a raw palette or an Adobe
+    // Color Table of a wrong size is refused here. Returns done, or
+    // refused_input with the words that follow the quoted input name in the
+    // message; a read error is told by finish(), as one later in the input
+    // would be, so that the output is opened alike.
     result start(std::optional<palette_format> forced, std::string_view file_name, std::istream& input,
                  std::optional<std::uint64_t> size = std::nullopt);
     // Writes one colour word for each entry of the whole palette, its first

@@ -47,6 +47,15 @@ result write_act(const write_request& request)
     return {};
 }
 
+result check_act(std::optional<std::uint64_t> size)
+{
+    if (size && *size != TABLE_SIZE && *size != TRAILED_PALETTE_SIZE) {
+        return not_a_palette(std::to_string(*size) +
+                             " bytes is not an Adobe Color Table of 768 or 772 bytes");
+    }
+    return {};
+}
+
 result read_act(const read_request& request)
 {
     // Read to the end, keeping no more than a table, to tell the size.

@@ -47,6 +47,8 @@ result check_raw(std::optional<std::uint64_t> size);
 result read_raw(const read_request& request);
 result write_act(const write_request& request);
 result read_act(const read_request& request);
+// Refuses an Adobe Color Table whose size, where known, is not one.
+result check_act(std::optional<std::uint64_t> size);
 result write_jasc(const write_request& request);
 result read_jasc(const read_request& request);
 result write_gpl(const write_request& request);

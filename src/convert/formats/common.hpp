@@ -45,7 +45,7 @@ private:
     std::array<std::uint8_t, WORD_BLOCK * WORD_SIZE> bytes_{};
 };
 
-// Reads every word of `in` into `words` unless there are more than `limit`;
+// Reads every word of `input` into `words` unless there are more than `limit`;
 // returns false then, having read no further than one word past the limit.
 bool read_words_up_to(std::istream& input, std::size_t limit, std::vector<std::uint16_t>& words);
 

@@ -62,7 +62,14 @@ result palette_reader::start(std::optional<palette_format> forced, std::string_v
     }
     head_.resize(static_cast<std::size_t>(input.gcount()));
     format_ = forced ? *forced : formats::told_format(head_, file_name);
-    return format_ == palette_format::raw ? formats::check_raw(size) : result{};
+    switch (format_) {
+    case palette_format::raw:
+        return formats::check_raw(size);
+    case palette_format::act:
+        return formats::check_act(size);
+    default:
+        return {};
+    }
 }
 
 result palette_reader::finish(std::ostream& words)

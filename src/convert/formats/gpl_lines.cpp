@@ -57,8 +57,11 @@ bool aligned_level(const char* column, std::uint8_t& level)
 // "RRR GGG BBB" at `at`.
 bool aligned_levels(const char* at, std::array<std::uint8_t, 3>& levels)
 {
-    return (at[3] == ' ') & (at[7] == ' ') & aligned_level(at, levels[0]) & aligned_level(at + 4, levels[1]) &
-           aligned_level(at + 8, levels[2]);
+    // All three are read whatever the first two are: no branch to guess.
+    const auto red = static_cast<unsigned>(aligned_level(at, levels[0]));
+    const auto green = static_cast<unsigned>(aligned_level(at + 4, levels[1]));
+    const auto blue = static_cast<unsigned>(aligned_level(at + 8, levels[2]));
+    return (static_cast<unsigned>((at[3] == ' ') & (at[7] == ' ')) & red & green & blue) != 0;
 }
 
 // Puts the offsets of the first line feeds of `text`, at most `most`, in
@@ -109,7 +112,10 @@ bool aligned_entry(const char* line, std::size_t length, std::array<std::uint8_t
         return false;
     }
     const char after = length > NUMBERS ? line[NUMBERS] : ' ';
-    return aligned_levels(line, levels) & (is_blank(after) | ((after == '\r') & (length == NUMBERS + 1)));
+    const auto levels_taken = static_cast<unsigned>(aligned_levels(line, levels));
+    const auto then_name_or_end =
+        static_cast<unsigned>(is_blank(after) || (after == '\r' && length == NUMBERS + 1));
+    return (levels_taken & then_name_or_end) != 0;
 }
 
 } // namespace

@@ -41,13 +41,14 @@ bool whole_chunks(const std::string& file, std::string& kept)
         if (length > file.size() - offset - CHUNK_FRAME) {
             return false;
         }
+        const auto chunk = static_cast<std::size_t>(CHUNK_FRAME + length); // within the file
         if (length != 0 || file.compare(offset + 4, 4, "IDAT") != 0) {
-            kept.append(file, offset, CHUNK_FRAME + length);
+            kept.append(file, offset, chunk);
         }
         if (file.compare(offset + 4, 4, "IEND") == 0) {
             return true;
         }
-        offset += CHUNK_FRAME + length;
+        offset += chunk;
     }
     return false;
 }

@@ -1,7 +1,7 @@
 // Each format's writer and reader, one file each, as the table in
-// formats.cpp lists them. A writer takes colour words and writes the
+// table.cpp lists them. A writer takes colour words and writes the
 // palette; a reader takes the palette and writes colour words. Both keep
-// the contracts of write_palette and read_palette in formats.hpp.
+// the contracts of write_palette and palette_reader in formats.hpp.
 #ifndef PALCONV_CONVERT_FORMATS_CODECS_HPP
 #define PALCONV_CONVERT_FORMATS_CODECS_HPP
 

@@ -98,11 +98,12 @@ public:
         return number_ == 0 ? std::string_view()
                             : std::string_view(buffer_.data() + position_, end_ - position_);
     }
-    // Takes the first `count` bytes of buffered(), which are `lines` whole
+    // Takes the first `bytes` bytes of buffered(), which are `lines` whole
     // lines, ends included.
-    void take(std::size_t count, std::size_t lines)
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): bytes, then the lines they make
+    void take(std::size_t bytes, std::size_t lines)
     {
-        position_ += count;
+        position_ += bytes;
         number_ += lines;
     }
     // The number of the line next() gave last, from 1.
@@ -135,49 +136,52 @@ std::string_view trim(std::string_view text);
 // `text`; false, with `text` as it was after the blanks, if there is none.
 inline bool take_level(std::string_view& text, std::uint8_t& level)
 {
-    std::size_t at = 0;
-    while (at < text.size() && is_blank(text[at])) {
-        ++at;
+    std::size_t next = 0;
+    while (next < text.size() && is_blank(text[next])) {
+        ++next;
     }
-    const std::size_t first = at;
+    const std::size_t first = next;
     unsigned value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        value = value * 10 + static_cast<unsigned>(text[at] - '0');
+    for (; next < text.size() && text[next] >= '0' && text[next] <= '9'; ++next) {
+        value = value * 10 + static_cast<unsigned>(text[next] - '0');
         if (value > 255) {
             return false;
         }
     }
-    if (at == first) {
+    if (next == first) {
         return false;
     }
-    text.remove_prefix(at);
+    text.remove_prefix(next);
     level = static_cast<std::uint8_t>(value);
     return true;
 }
 
-// The value of each hexadecimal digit, either case; -1 for any other byte.
-constexpr std::array<std::int8_t, 256> make_hex_table()
+// The value of each hexadecimal digit, either case; NOT_HEX for any other
+// byte.
+constexpr std::uint8_t NOT_HEX = 0x10;
+
+constexpr std::array<std::uint8_t, 256> make_hex_table()
 {
-    std::array<std::int8_t, 256> table{};
+    std::array<std::uint8_t, 256> table{};
     for (std::size_t byte = 0; byte < table.size(); ++byte) {
-        table[byte] = byte >= '0' && byte <= '9'   ? static_cast<std::int8_t>(byte - '0')
-                      : byte >= 'a' && byte <= 'f' ? static_cast<std::int8_t>(byte - 'a' + 10)
-                      : byte >= 'A' && byte <= 'F' ? static_cast<std::int8_t>(byte - 'A' + 10)
-                                                   : std::int8_t{-1};
+        table[byte] = byte >= '0' && byte <= '9'   ? static_cast<std::uint8_t>(byte - '0')
+                      : byte >= 'a' && byte <= 'f' ? static_cast<std::uint8_t>(byte - 'a' + 10)
+                      : byte >= 'A' && byte <= 'F' ? static_cast<std::uint8_t>(byte - 'A' + 10)
+                                                   : NOT_HEX;
     }
     return table;
 }
-inline constexpr std::array<std::int8_t, 256> hex_table = make_hex_table();
+inline constexpr std::array<std::uint8_t, 256> hex_table = make_hex_table();
 
 // Two hexadecimal digits, either case, as a level; false if they are not.
 inline bool hex_level(const char* digits, std::uint8_t& level)
 {
-    const int high = hex_table[static_cast<std::uint8_t>(digits[0])];
-    const int low = hex_table[static_cast<std::uint8_t>(digits[1])];
-    if ((high | low) < 0) {
+    const unsigned high = hex_table[static_cast<std::uint8_t>(digits[0])];
+    const unsigned low = hex_table[static_cast<std::uint8_t>(digits[1])];
+    if (((high | low) & NOT_HEX) != 0) {
         return false;
     }
-    level = static_cast<std::uint8_t>(high << 4 | low);
+    level = static_cast<std::uint8_t>(high << 4U | low);
     return true;
 }
 

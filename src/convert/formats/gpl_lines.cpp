@@ -20,8 +20,9 @@ using column_pairs = std::array<std::int16_t, 65536>;
 
 constexpr column_pairs make_column_pairs()
 {
-    column_pairs pairs{};
-    for (std::int16_t& pair : pairs) {
+    column_pairs made{};
+    for (std::int16_t& pair : made) {
+        // cppcheck-suppress useStlAlgorithm ; std::fill is constexpr only from C++20
         pair = -1;
     }
     constexpr auto value_of = [](int column) { return column == ' ' ? 0 : column - '0'; };
@@ -32,11 +33,11 @@ constexpr column_pairs make_column_pairs()
             if (one != ' ' && two == ' ') {
                 continue;
             }
-            pairs[static_cast<std::size_t>(one << 8 | two)] =
+            made[static_cast<std::size_t>(one << 8 | two)] =
                 static_cast<std::int16_t>(value_of(one) * 10 + value_of(two));
         }
     }
-    return pairs;
+    return made;
 }
 
 constexpr column_pairs pairs = make_column_pairs();
@@ -51,17 +52,18 @@ bool aligned_level(const char* column, std::uint8_t& level)
     const auto units = static_cast<unsigned>(column[2] - '0');
     const int value = tens * 10 + static_cast<int>(units);
     level = static_cast<std::uint8_t>(value);
-    return (tens >= 0) & (units < 10U) & (value <= 255);
+    return tens >= 0 && units < 10U && value <= 255;
 }
 
-// "RRR GGG BBB" at `at`.
-bool aligned_levels(const char* at, std::array<std::uint8_t, 3>& levels)
+// "RRR GGG BBB" at `numbers`.
+bool aligned_levels(const char* numbers, std::array<std::uint8_t, 3>& levels)
 {
     // All three are read whatever the first two are: no branch to guess.
-    const auto red = static_cast<unsigned>(aligned_level(at, levels[0]));
-    const auto green = static_cast<unsigned>(aligned_level(at + 4, levels[1]));
-    const auto blue = static_cast<unsigned>(aligned_level(at + 8, levels[2]));
-    return (static_cast<unsigned>((at[3] == ' ') & (at[7] == ' ')) & red & green & blue) != 0;
+    const auto red = static_cast<unsigned>(aligned_level(numbers, levels[0]));
+    const auto green = static_cast<unsigned>(aligned_level(numbers + 4, levels[1]));
+    const auto blue = static_cast<unsigned>(aligned_level(numbers + 8, levels[2]));
+    const auto spaces = static_cast<unsigned>(numbers[3] == ' ') & static_cast<unsigned>(numbers[7] == ' ');
+    return (spaces & red & green & blue) != 0;
 }
 
 // Puts the offsets of the first line feeds of `text`, at most `most`, in
@@ -70,34 +72,35 @@ bool aligned_levels(const char* at, std::array<std::uint8_t, 3>& levels)
 std::size_t find_line_feeds(std::string_view text, std::uint32_t* feeds, std::size_t most)
 {
     std::size_t count = 0;
-    std::size_t at = 0;
+    std::size_t offset = 0;
 #ifdef __SSE2__
     const __m128i feed = _mm_set1_epi8('\n');
-    for (; at + 16 <= text.size() && count + 16 <= most; at += 16) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    for (; offset + 16 <= text.size() && count + 16 <= most; offset += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + offset));
         auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, feed)));
         for (; found != 0; found &= found - 1) {
-            feeds[count++] = static_cast<std::uint32_t>(at + static_cast<std::size_t>(__builtin_ctz(found)));
+            feeds[count++] =
+                static_cast<std::uint32_t>(offset + static_cast<std::size_t>(__builtin_ctz(found)));
         }
     }
 #elif defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     constexpr std::uint64_t ONES = 0x0101010101010101U;
     constexpr std::uint64_t LOW_BITS = ONES * 0x7FU;
-    for (; at + 8 <= text.size() && count + 8 <= most; at += 8) {
+    for (; offset + 8 <= text.size() && count + 8 <= most; offset += 8) {
         std::uint64_t eight = 0;
-        std::memcpy(&eight, text.data() + at, 8);
+        std::memcpy(&eight, text.data() + offset, 8);
         const std::uint64_t differs = eight ^ (ONES * '\n');
         // The high bit of each byte that was a line feed, and of no other.
         std::uint64_t found = ~(((differs & LOW_BITS) + LOW_BITS) | differs | LOW_BITS);
         for (; found != 0; found &= found - 1) {
             feeds[count++] =
-                static_cast<std::uint32_t>(at + static_cast<std::size_t>(__builtin_ctzll(found)) / 8);
+                static_cast<std::uint32_t>(offset + static_cast<std::size_t>(__builtin_ctzll(found)) / 8);
         }
     }
 #endif
-    for (; at < text.size() && count < most; ++at) {
-        if (text[at] == '\n') {
-            feeds[count++] = static_cast<std::uint32_t>(at);
+    for (; offset < text.size() && count < most; ++offset) {
+        if (text[offset] == '\n') {
+            feeds[count++] = static_cast<std::uint32_t>(offset);
         }
     }
     return count;

@@ -55,20 +55,20 @@ bool whole_chunks(const std::string& file, std::string& kept)
 
 } // namespace
 
-result decode(const std::string& original, picture& decoded)
+result decode(const std::string& file, picture& decoded)
 {
-    std::string file;
-    if (original.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) {
+    std::string chunks;
+    if (file.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) {
         return not_a_palette("not a PNG picture");
     }
-    if (!whole_chunks(original, file)) {
+    if (!whole_chunks(file, chunks)) {
         return not_a_palette("its PNG chunks are cut short");
     }
-    const auto* bytes = reinterpret_cast<const stbi_uc*>(file.data());
-    const auto length = static_cast<int>(file.size());
-    if (file.size() >= 24 && file.compare(12, 4, "IHDR") == 0) {
-        const std::uint64_t width = big_endian(file, 16);
-        const std::uint64_t height = big_endian(file, 20);
+    const auto* bytes = reinterpret_cast<const stbi_uc*>(chunks.data());
+    const auto length = static_cast<int>(chunks.size());
+    if (chunks.size() >= 24 && chunks.compare(12, 4, "IHDR") == 0) {
+        const std::uint64_t width = big_endian(chunks, 16);
+        const std::uint64_t height = big_endian(chunks, 20);
         if (width > MOST_ON_A_SIDE || height > MOST_ON_A_SIDE || width * height > MOST_PIXELS) {
             return not_a_palette("its " + std::to_string(width) + " x " + std::to_string(height) +
                                  " pixels are more than a picture of 4096 entries needs");

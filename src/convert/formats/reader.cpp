@@ -72,6 +72,7 @@ result palette_reader::start(std::optional<palette_format> forced, std::string_v
     }
 }
 
+// cppcheck-suppress constParameter ; the reader writes the words into it
 result palette_reader::finish(std::ostream& words)
 {
     if (read_failed_) {

@@ -57,14 +57,27 @@ void take_plain_lines(line_reader& lines, word_output& words)
 {
     constexpr std::size_t PLAIN = 7;
     const std::string_view ahead = lines.buffered();
-    std::size_t used = 0;
-    std::array<std::uint8_t, 3> levels{};
-    while (ahead.size() - used >= PLAIN && ahead[used + 6] == '\n' && hex_level(&ahead[used], levels[0]) &&
-           hex_level(&ahead[used + 2], levels[1]) && hex_level(&ahead[used + 4], levels[2])) {
-        words.put(levels[0], levels[1], levels[2]);
-        used += PLAIN;
+    char* out = words.reserve(ahead.size() / PLAIN);
+    std::size_t count = 0;
+    for (; ahead.size() - PLAIN * count >= PLAIN; ++count) {
+        const char* line = ahead.data() + PLAIN * count;
+        std::array<unsigned, 6> digits{};
+        unsigned not_hex = line[6] == '\n' ? 0 : NOT_HEX;
+        for (std::size_t i = 0; i < digits.size(); ++i) {
+            digits[i] = hex_table[static_cast<std::uint8_t>(line[i])];
+            not_hex |= digits[i];
+        }
+        if ((not_hex & NOT_HEX) != 0) {
+            break;
+        }
+        const auto level = [&digits](std::size_t field) {
+            return digits[2 * field] << 4U | digits[2 * field + 1];
+        };
+        out[WORD_SIZE * count] = static_cast<char>(code_table[level(0)] | code_table[level(1)] << 4U);
+        out[WORD_SIZE * count + 1] = static_cast<char>(code_table[level(2)]);
     }
-    lines.take(used, used / PLAIN);
+    words.added(count);
+    lines.take(PLAIN * count, count);
 }
 
 } // namespace

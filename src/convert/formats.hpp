@@ -67,4 +67,22 @@ private:
 result read_palette(std::optional<palette_format> forced, std::string_view file_name, std::istream& input,
                     std::ostream& words, std::optional<std::uint64_t> size = std::nullopt);
 
+// One run's conversion, as its command line asks for it, and what the way
+// back's first step found out, kept for its second.
+struct conversion_request {
+    std::optional<palette_format> format;    // the --format given, if one was
+    std::string input_name;                  // as echoed in messages
+    std::string output_name;                 // as given; empty for standard output
+    std::optional<std::uint64_t> input_size; // where known before reading
+    palette_reader reader;
+};
+
+// The way there for one run: write_palette in the format asked for, or the
+// one the output's name chooses.
+result write_palette(conversion_request& request, std::istream& words, std::ostream& out);
+
+// The way back for one run, in palette_reader's two steps.
+result start_reading_palette(conversion_request& request, std::istream& input);
+result read_palette(conversion_request& request, std::istream& input, std::ostream& words);
+
 #endif

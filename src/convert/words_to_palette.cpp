@@ -1,4 +1,5 @@
 #include "conversion.hpp"
+#include "formats.hpp"
 #include "ssse3.hpp"
 
 #include <cstring>
@@ -152,4 +153,18 @@ void convert_colour_words(std::istream& input, std::ostream& output)
         output.write(reinterpret_cast<const char*>(entries.data()),
                      static_cast<std::streamsize>(entry_bytes));
     }
+}
+
+// Here rather than beside the other formats: a raw palette, what most runs
+// make, then goes straight from the run to the conversion's loop.
+// cppcheck-suppress constParameter ; one signature for both programs' steps
+result write_palette(conversion_request& request, std::istream& words, std::ostream& out)
+{
+    const palette_format format =
+        request.format ? *request.format : palette_format_for_output(request.output_name);
+    if (format != palette_format::raw) {
+        return write_palette(format, request.output_name, words, out);
+    }
+    convert_colour_words(words, out);
+    return words.bad() ? result::failed(result::outcome::cannot_read_input) : result{};
 }

@@ -2,26 +2,18 @@
 #include "formats.hpp"
 #include "run.hpp"
 
-#include <istream>
-
 int run_converter(int argc, const arg_char* const* argv);
 void print_usage_text(std::FILE* stream);
 
 namespace {
 
-// Reads nothing yet: the words are read as the palette is written.
-result prepare(const run_request& request, std::istream& input, conversion& then)
-{
-    const palette_format format =
-        request.format ? *request.format : palette_format_for_output(request.output_name);
-    then = [format, &request, &input](std::ostream& output) {
-        return write_palette(format, request.output_name, input, output);
-    };
-    return {};
-}
-
 constexpr program palconv = {
-    "palconv " PALCONV_VERSION "\n", ".palconv-", print_usage_text, "Cant open \"%s\"\n", prepare,
+    "palconv " PALCONV_VERSION "\n",
+    ".palconv-",
+    print_usage_text,
+    "Cant open \"%s\"\n",
+    nullptr,
+    write_palette,
 };
 
 } // namespace

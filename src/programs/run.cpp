@@ -24,7 +24,7 @@ result failed(result::outcome what, int error = 0)
 
 // The run from the looked-up output to the output in place, each step
 // taken only if the one before it was done.
-result convert_file(const program& program, run_request& request, const fs::path& input_path,
+result convert_file(const program& program, conversion_request& request, const fs::path& input_path,
                     const platform::output_target& output)
 {
     // Before the input is opened, since opening a FIFO waits for its other
@@ -43,18 +43,18 @@ result convert_file(const program& program, run_request& request, const fs::path
     if (platform::same_file(platform::identity_of(input_file.get()), output.identity)) {
         return failed(result::outcome::same_file);
     }
-    request.input_size = platform::bytes_left(input_file.get());
     file_buffer buffer(input_file.get());
     std::istream input(&buffer);
-    conversion convert;
-    if (result taken = program.prepare(request, input, convert); !taken.done()) {
-        return taken;
+    if (program.check != nullptr) {
+        if (result checked = program.check(request, input_file.get(), input); !checked.done()) {
+            return checked;
+        }
     }
     output_sink sink(output, program.temporary_prefix);
     if (!sink.opened().done()) {
         return sink.opened();
     }
-    if (result converted = convert(sink.stream()); !converted.done()) {
+    if (result converted = program.convert(request, input, sink.stream()); !converted.done()) {
         return converted;
     }
     return sink.finish();
@@ -117,10 +117,10 @@ int run_program(const program& program, int argc, const arg_char* const* argv)
     const fs::path input_path(parsed.first);
     const fs::path output_path(parsed.second);
     const platform::output_target output = platform::look_up_output(output_path);
-    run_request request{parsed.format,
-                        platform::display_name(input_path),
-                        output.is_standard_output ? std::string() : platform::display_name(output_path),
-                        {}};
+    conversion_request request;
+    request.format = parsed.format;
+    request.input_name = platform::display_name(input_path);
+    request.output_name = output.is_standard_output ? std::string() : platform::display_name(output_path);
     const result outcome = convert_file(program, request, input_path, output);
     if (outcome.done()) {
         return EXIT_SUCCESS;

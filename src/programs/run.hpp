@@ -10,26 +10,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
-
-// What one run converts, as its command line gives it.
-struct run_request {
-    // The --format given, if one was.
-    std::optional<palette_format> format;
-    // The paths as they are echoed; the output's is empty where it is
-    // standard output.
-    std::string input_name;
-    std::string output_name;
-    // The bytes the input holds, where that is known before reading.
-    std::optional<std::uint64_t> input_size;
-};
-
-// The rest of a run once its input has been taken: writes the output.
-using conversion = std::function<result(std::ostream& output)>;
 
 // One program's own part of a run.
 struct program {
@@ -41,10 +25,12 @@ struct program {
     // The message for an output that cannot be opened, with %s for its name:
     // each program keeps its own spelling, which scripts may match on.
     const char* cannot_open_output;
-    // Takes the open `input` for `request`, reading no more than its first
-    // bytes, before the output is touched: refuses it, or sets `then` to
-    // its conversion. A write error is left for the output to report.
-    result (*prepare)(const run_request& request, std::istream& input, conversion& then);
+    // Looks at the open input, by its file or its first bytes, before the
+    // output is touched, and may refuse it; null where any input is taken.
+    result (*check)(conversion_request& request, platform::native_file file, std::istream& input);
+    // Converts `input` into `output`; a write error is left for the output
+    // to report.
+    result (*convert)(conversion_request& request, std::istream& input, std::ostream& output);
 };
 
 // Runs `program` on the command line and returns the exit status: 0 once

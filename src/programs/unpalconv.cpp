@@ -3,7 +3,6 @@
 #include "run.hpp"
 
 #include <istream>
-#include <memory>
 
 namespace {
 
@@ -20,21 +19,22 @@ void print_usage_text(std::FILE* stream)
 }
 
 // Reads the palette's first bytes, which tell its format, and for a raw
-// palette whose size is known, checks that size: a palette refused here
-// changes nothing at all, even in a stream output.
-result prepare(const run_request& request, std::istream& input, conversion& then)
+// palette whose length is known before anything is written, checks that
+// length: a palette refused here changes nothing at all, even in a stream
+// output.
+result check(conversion_request& request, platform::native_file file, std::istream& input)
 {
-    auto reader = std::make_shared<palette_reader>();
-    if (result started = reader->start(request.format, request.input_name, input, request.input_size);
-        !started.done()) {
-        return started;
-    }
-    then = [reader](std::ostream& output) { return reader->finish(output); };
-    return {};
+    request.input_size = platform::bytes_left(file);
+    return start_reading_palette(request, input);
 }
 
 constexpr program unpalconv = {
-    "unpalconv " PALCONV_VERSION "\n", ".unpalconv-", print_usage_text, "Can't open \"%s\"\n", prepare,
+    "unpalconv " PALCONV_VERSION "\n",
+    ".unpalconv-",
+    print_usage_text,
+    "Can't open \"%s\"\n",
+    check,
+    read_palette,
 };
 
 } // namespace

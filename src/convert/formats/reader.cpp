@@ -92,3 +92,14 @@ result read_palette(std::optional<palette_format> forced, std::string_view file_
     }
     return reader.finish(words);
 }
+
+result start_reading_palette(conversion_request& request, std::istream& input)
+{
+    return request.reader.start(request.format, request.input_name, input, request.input_size);
+}
+
+// cppcheck-suppress constParameter ; the reader goes on from its first step
+result read_palette(conversion_request& request, std::istream& /*input*/, std::ostream& words)
+{
+    return request.reader.finish(words);
+}

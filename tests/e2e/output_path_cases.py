@@ -1164,10 +1164,20 @@ PIPE_NAMES = iter(range(1 << 30))
 PIPE_SPELLINGS = ["\\\\.\\pipe\\", "\\\\?\\PIPE\\", "\\??\\pipe\\", "//./Pipe/",
                   "\\\\.\\GLOBALROOT\\Device\\NamedPipe\\", "\\\\?\\globalroot\\device\\namedpipe\\",
                   "\\??\\GLOBALROOT\\Device\\NamedPipe\\", "//?/GlobalRoot/Device/NamedPipe/"]
+# Spellings that name a pipe only once the path is made absolute (the doubled
+# and dotted ones) or followed through the object namespace's links: their
+# first letters do not tell.
+PIPE_SPELLINGS_THROUGH_LINKS = [
+    "\\\\.\\\\\\pipe\\", "//./././pipe/", "\\\\.\\x\\y\\..\\..\\pipe\\", "\\\\?\\Global\\pipe\\",
+    "\\??\\global\\PIPE\\", "\\\\.\\Global\\Global\\pipe\\", "\\\\.\\GLOBALROOT\\??\\Global\\pipe\\",
+    "\\??\\GLOBALROOT\\DosDevices\\pipe\\", "\\\\?\\GlobalRoot\\DosDevices\\Global\\pipe\\",
+    "\\\\.\\Global\\GLOBALROOT\\Device\\NamedPipe\\", "//./GLOBALROOT//Device//NamedPipe/",
+    "\\\\?\\GLOBALROOT\\??\\GLOBALROOT\\Device\\NamedPipe\\",
+]
 
 
 def serve_pipe(t, mode, file, *ending):
-    """Starts a one-instance pipe server (tests/windows/pipe_server.cpp) and
+    """Starts a one-instance pipe server (tests/e2e/windows/pipe_server.cpp) and
     returns it and its pipe's name once the pipe exists."""
     name = f"palconv-{os.getpid()}-{next(PIPE_NAMES)}"
     server = t.program.helper("pipe_server", mode, name, file, *ending, cwd=t.dir)
@@ -1190,7 +1200,7 @@ def writes_into_a_one_instance_pipe(t):
     # its only connection.
     data = t.program.sample(3001, 12)
     t.write("in.bin", data)
-    for spelling in PIPE_SPELLINGS:
+    for spelling in PIPE_SPELLINGS + PIPE_SPELLINGS_THROUGH_LINKS:
         server, name = serve_pipe(t, "receive", "received.bin")
         status, stdout, stderr = t.run("in.bin", spelling + name)
         # The server writes received.bin once the run has closed its end, so
@@ -1538,27 +1548,6 @@ def replaces_a_file_however_its_path_is_spelled(t):
 # as the system makes it, or through the links that every process shares:
 # Global, GLOBALROOT and DosDevices, in any order and case. (Wine has no
 # \GLOBAL??, which the unit tests cover.)
-PIPE_SPELLINGS_THROUGH_LINKS = [
-    "\\\\.\\\\\\pipe\\", "//./././pipe/", "\\\\.\\x\\y\\..\\..\\pipe\\", "\\\\?\\Global\\pipe\\",
-    "\\??\\global\\PIPE\\", "\\\\.\\Global\\Global\\pipe\\", "\\\\.\\GLOBALROOT\\??\\Global\\pipe\\",
-    "\\??\\GLOBALROOT\\DosDevices\\pipe\\", "\\\\?\\GlobalRoot\\DosDevices\\Global\\pipe\\",
-    "\\\\.\\Global\\GLOBALROOT\\Device\\NamedPipe\\", "//./GLOBALROOT//Device//NamedPipe/",
-    "\\\\?\\GLOBALROOT\\??\\GLOBALROOT\\Device\\NamedPipe\\",
-]
-
-
-@case(windows_only=True)
-def writes_into_a_one_instance_pipe_through_links(t):
-    data = t.program.sample(2001, 17)
-    t.write("in.bin", data)
-    for spelling in PIPE_SPELLINGS_THROUGH_LINKS:
-        server, name = serve_pipe(t, "receive", "received.bin")
-        status, stdout, stderr = t.run("in.bin", spelling + name)
-        served = end_server(server, status)
-        check_equal((status, stdout, stderr), (0, b"", b""), f"run into {spelling}")
-        check_equal(served, 0, f"pipe server status for {spelling}")
-        check_equal(t.read("received.bin"), t.program.expected(data), f"palette through {spelling}")
-        (t.dir / "received.bin").unlink()
 
 
 @case(windows_only=True)

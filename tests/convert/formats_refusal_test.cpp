@@ -155,7 +155,7 @@ std::vector<refusal> refusals()
 TEST(format_refusals, each_reader_refuses_what_is_not_its_palette_and_writes_nothing)
 {
     for (const refusal& each : refusals()) {
-        for (const std::size_t chunk : {1, 65536}) {
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{65536}}) {
             doubles::chunked_source source(each.palette, chunk);
             std::istream in(&source);
             std::ostringstream out;

@@ -10,6 +10,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import zlib
 from pathlib import Path
 
@@ -298,7 +299,12 @@ def anypalette(t, *args):
     environment = dict(os.environ)
     npm = shutil.which("npm")
     if npm:
-        root = subprocess.run([npm, "root", "-g"], capture_output=True, text=True).stdout.strip()
+        # npm keeps a log and a cache in the home directory, which a run of
+        # the suite leaves alone.
+        with tempfile.TemporaryDirectory(prefix="palconv-npm-") as cache:
+            quiet = dict(os.environ, npm_config_cache=cache, npm_config_logs_max="0",
+                         npm_config_update_notifier="false")
+            root = subprocess.run([npm, "root", "-g"], capture_output=True, text=True, env=quiet).stdout.strip()
         environment["NODE_PATH"] = os.pathsep.join(filter(None, [environment.get("NODE_PATH"), root]))
     probe = subprocess.run([node, "-e", "require('anypalette')"], env=environment, capture_output=True)
     if probe.returncode != 0:

@@ -23,11 +23,9 @@ constexpr std::size_t NO_TRANSPARENT_INDEX = 0xFFFF;
 result write_act(const write_request& request)
 {
     std::vector<std::uint16_t> words;
-    if (!read_words_up_to(request.words, ACT_ENTRIES, words)) {
-        return read_failure_or(request.words, too_many_words(ACT_ENTRIES, "an Adobe Color Table"));
-    }
-    if (request.words.bad()) {
-        return result::failed(result::outcome::cannot_read_input);
+    if (result read = read_words_up_to(request.words, ACT_ENTRIES, "an Adobe Color Table", words);
+        !read.done()) {
+        return read;
     }
     if (words.empty()) {
         return result::refused("has no colour words: an Adobe Color Table holds 1 to 256");

@@ -72,9 +72,6 @@ palette_format told_format(std::string_view head, std::string_view file_name);
 
 reader reader_for(palette_format format);
 
-// The refusal of more colour words than a format holds.
-result too_many_words(std::size_t limit, std::string_view what_holds_them);
-
 } // namespace formats
 
 #endif

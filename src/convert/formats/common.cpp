@@ -27,7 +27,18 @@ bool word_input::failed() const
     return in_.bad();
 }
 
-bool read_words_up_to(std::istream& input, std::size_t limit, std::vector<std::uint16_t>& words)
+namespace {
+
+result too_many_words(std::size_t limit, std::string_view what_holds_them)
+{
+    return result::refused("has more than " + std::to_string(limit) + " colour words: " +
+                           std::string(what_holds_them) + " holds " + std::to_string(limit) + " at most");
+}
+
+} // namespace
+
+result read_words_up_to(std::istream& input, std::size_t limit, std::string_view what_holds_them,
+                        std::vector<std::uint16_t>& words)
 {
     word_input words_in(input);
     std::array<std::uint16_t, 1024> block{};
@@ -36,10 +47,10 @@ bool read_words_up_to(std::istream& input, std::size_t limit, std::vector<std::u
         const std::size_t count = words_in.read(block.data(), std::min(block.size(), room));
         words.insert(words.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count));
         if (words.size() > limit) {
-            return false;
+            return read_failure_or(input, too_many_words(limit, what_holds_them));
         }
         if (count == 0) {
-            return true;
+            return read_failure_or(input, {});
         }
     }
 }

@@ -45,9 +45,12 @@ private:
     std::array<std::uint8_t, WORD_BLOCK * WORD_SIZE> bytes_{};
 };
 
-// Reads every word of `input` into `words` unless there are more than `limit`;
-// returns false then, having read no further than one word past the limit.
-bool read_words_up_to(std::istream& input, std::size_t limit, std::vector<std::uint16_t>& words);
+// Reads every word of `input` into `words`, for a format that counts its
+// entries first and holds at most `limit`, reading no further than one word
+// past it. Returns done, cannot_read_input, or the refusal of more words
+// than `what_holds_them` holds.
+result read_words_up_to(std::istream& input, std::size_t limit, std::string_view what_holds_them,
+                        std::vector<std::uint16_t>& words);
 
 // The colour words a reader makes, held until a block is full (or, with
 // `hold_all`, until finish()), so that a palette refused within its first

@@ -44,11 +44,8 @@ bool take_count(std::string_view line, std::size_t& count)
 result write_jasc(const write_request& request)
 {
     std::vector<std::uint16_t> words;
-    if (!read_words_up_to(request.words, JASC_ENTRIES, words)) {
-        return read_failure_or(request.words, too_many_words(JASC_ENTRIES, "a JASC palette"));
-    }
-    if (request.words.bad()) {
-        return result::failed(result::outcome::cannot_read_input);
+    if (result read = read_words_up_to(request.words, JASC_ENTRIES, "a JASC palette", words); !read.done()) {
+        return read;
     }
     std::string text = "JASC-PAL\r\n0100\r\n" + std::to_string(words.size()) + "\r\n";
     for (const std::uint16_t word : words) {

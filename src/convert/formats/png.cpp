@@ -95,11 +95,9 @@ result read_cells(const picture& image, const layout& cells, word_output& words)
 result write_png(const write_request& request)
 {
     std::vector<std::uint16_t> words;
-    if (!read_words_up_to(request.words, PNG_ENTRIES, words)) {
-        return read_failure_or(request.words, too_many_words(PNG_ENTRIES, "a palette picture"));
-    }
-    if (request.words.bad()) {
-        return result::failed(result::outcome::cannot_read_input);
+    if (result read = read_words_up_to(request.words, PNG_ENTRIES, "a palette picture", words);
+        !read.done()) {
+        return read;
     }
     // A palette of no entries is one row of transparent cells.
     const std::size_t rows = std::max<std::size_t>(1, (words.size() + COLUMNS - 1) / COLUMNS);

@@ -97,11 +97,8 @@ result read_entries(const read_request& request, std::uint32_t chunk_size)
 result write_riff(const write_request& request)
 {
     std::vector<std::uint16_t> words;
-    if (!read_words_up_to(request.words, RIFF_ENTRIES, words)) {
-        return read_failure_or(request.words, too_many_words(RIFF_ENTRIES, "a RIFF palette"));
-    }
-    if (request.words.bad()) {
-        return result::failed(result::outcome::cannot_read_input);
+    if (result read = read_words_up_to(request.words, RIFF_ENTRIES, "a RIFF palette", words); !read.done()) {
+        return read;
     }
     const auto count = static_cast<std::uint32_t>(words.size());
     std::string file = "RIFF";

@@ -116,12 +116,6 @@ reader reader_for(palette_format format)
     return entry_for(format).read;
 }
 
-result too_many_words(std::size_t limit, std::string_view what_holds_them)
-{
-    return result::refused("has more than " + std::to_string(limit) + " colour words: " +
-                           std::string(what_holds_them) + " holds " + std::to_string(limit) + " at most");
-}
-
 } // namespace formats
 
 std::optional<palette_format> palette_format_named(std::string_view name)

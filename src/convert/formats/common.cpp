@@ -168,6 +168,15 @@ result not_a_palette(std::size_t line, std::string_view what)
     return result::refused("is not a palette: line " + std::to_string(line) + ": " + std::string(what));
 }
 
+result finish_lines(const line_reader& lines, word_output& words)
+{
+    if (lines.failed()) {
+        return result::failed(result::outcome::cannot_read_input);
+    }
+    words.finish();
+    return {};
+}
+
 result read_failure_or(const std::istream& input, result otherwise)
 {
     return input.bad() ? result::failed(result::outcome::cannot_read_input) : std::move(otherwise);

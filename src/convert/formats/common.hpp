@@ -188,6 +188,10 @@ inline bool hex_level(const char* digits, std::uint8_t& level)
     return true;
 }
 
+// The end of a text palette read through `lines`: a read error if there
+// was one, else done, with the words that `words` still holds written.
+result finish_lines(const line_reader& lines, word_output& words);
+
 // "is not a palette: WHAT", and the same with "line N: " before WHAT.
 result not_a_palette(std::string_view what);
 result not_a_palette(std::size_t line, std::string_view what);

@@ -127,11 +127,7 @@ result read_gpl(const read_request& request)
         words.put(levels[0], levels[1], levels[2]);
         take_aligned_entry_lines(lines, words);
     }
-    if (lines.failed()) {
-        return result::failed(result::outcome::cannot_read_input);
-    }
-    words.finish();
-    return {};
+    return finish_lines(lines, words);
 }
 
 } // namespace formats

@@ -102,11 +102,7 @@ result read_hex(const read_request& request)
         }
         words.put(levels[0], levels[1], levels[2]);
     }
-    if (lines.failed()) {
-        return result::failed(result::outcome::cannot_read_input);
-    }
-    words.finish();
-    return {};
+    return finish_lines(lines, words);
 }
 
 } // namespace formats

@@ -93,11 +93,7 @@ result read_jasc(const read_request& request)
             return not_a_palette(lines.number(), mismatch + "more entries follow");
         }
     }
-    if (lines.failed()) {
-        return result::failed(result::outcome::cannot_read_input);
-    }
-    words.finish();
-    return {};
+    return finish_lines(lines, words);
 }
 
 } // namespace formats

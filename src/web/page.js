@@ -1,0 +1,167 @@
+// The page: a file's colour words as swatches, recoloured from the colours
+// a word can hold, exported as palettes and written back into the file.
+// Every conversion is the module's; this only keeps what the user did.
+
+// Each format's download, after the opened file's name less its extension.
+const EXPORTS = [["raw", ".pal"], ["act", ".act"], ["jasc", "-jasc.pal"], ["riff", "-riff.pal"],
+  ["gpl", ".gpl"], ["hex", ".hex"], ["paintnet", ".txt"], ["png", ".png"]];
+const SWATCH_COLUMNS = 16;
+const PICKER_COLUMNS = 32;
+const SHOWN_AT_FIRST = 256;
+
+const $ = (id) => document.getElementById(id);
+const hex2 = (byte) => byte.toString(16).padStart(2, "0");
+
+const page = {
+  palconv: null,
+  file: null, // the opened file's bytes
+  name: "",
+  offset: 0,
+  count: 0,
+  chosen: null, // the words as the user has them, before they are patched in
+  patched: null, // the file with them patched in
+  undo: [],
+  redo: [],
+  target: 0, // the swatch being recoloured
+};
+
+function say(text) {
+  $("message").textContent = text;
+}
+
+function stem() {
+  const dot = page.name.lastIndexOf(".");
+  return dot > 0 ? page.name.slice(0, dot) : page.name;
+}
+
+function words() {
+  return page.patched.subarray(page.offset, page.offset + 2 * page.count);
+}
+
+function originalWords() {
+  return page.file.subarray(page.offset, page.offset + 2 * page.count);
+}
+
+// A number as typed: decimal, or hex after 0x.
+function parseNumber(text, what) {
+  const typed = text.trim();
+  if (/^[0-9]+$/.test(typed)) return Number(typed);
+  if (/^0x[0-9a-f]+$/i.test(typed)) return Number.parseInt(typed.slice(2), 16);
+  throw new Refusal(`The ${what} "${typed}" is not a number: give it in decimal, or in hex after 0x`);
+}
+
+class Refusal extends Error {}
+
+function download(bytes, name) {
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
+// Runs a handler, showing any refusal in #message and clearing it when
+// the handler is done; what the module refuses comes back as a Refusal.
+function guarded(handler) {
+  return async (event) => {
+    try {
+      if ((await handler(event)) !== false) say("");
+    } catch (error) {
+      say(error instanceof Refusal ? error.message : `palconv: ${error.message}`);
+    }
+  };
+}
+
+function made(outcome) {
+  if (outcome.message !== undefined) throw new Refusal(outcome.message);
+  return outcome.bytes;
+}
+
+// Patches the chosen words in and redraws what changed.
+// `name` is what holds them, for a refusal.
+function patchIn(chosen, name = page.name) {
+  page.patched = made(page.palconv.patch(page.file, page.offset, page.count, chosen, name));
+  page.chosen = chosen.slice(0, 2 * page.count);
+  drawSwatches();
+}
+
+function drawSwatches() {
+  const now = words();
+  const was = originalWords();
+  const colours = page.palconv.colours(now);
+  const box = $("swatches");
+  if (box.children.length !== page.count) {
+    const buttons = document.createDocumentFragment();
+    for (let i = 0; i < page.count; i++) {
+      const button = document.createElement("button");
+      button.className = "swatch";
+      button.dataset.index = i;
+      button.tabIndex = i === 0 ? 0 : -1;
+      buttons.append(button);
+    }
+    box.replaceChildren(buttons);
+  }
+  for (let i = 0; i < page.count; i++) {
+    const button = box.children[i];
+    const word = hex2(now[2 * i + 1]) + hex2(now[2 * i]);
+    const rgb = "#" + hex2(colours[3 * i]) + hex2(colours[3 * i + 1]) + hex2(colours[3 * i + 2]);
+    const edited = now[2 * i] !== was[2 * i] || now[2 * i + 1] !== was[2 * i + 1];
+    if (button.dataset.word === word && button.dataset.rgb === rgb) continue;
+    button.dataset.word = word;
+    button.dataset.rgb = rgb;
+    button.style.backgroundColor = rgb;
+    button.classList.toggle("edited", edited);
+    button.dataset.tip = `${i}: ${word} ${rgb}${edited ? " (edited)" : ""}`;
+    button.setAttribute("aria-label", `Word ${i}: ${word}, ${rgb}${edited ? ", edited" : ""}`);
+  }
+}
+
+function enable(on) {
+  for (const [format] of EXPORTS) $(`export-${format}`).disabled = !on;
+  $("patched").disabled = !on;
+  $("import").disabled = !on;
+}
+
+// Cuts the words out of `file` at the offset and count typed, or as many
+// as are shown at first, every edit dropped.
+function cut(file, name, countTyped) {
+  const offset = parseNumber($("offset").value, "offset");
+  const whole = Math.floor(Math.max(0, file.length - offset) / 2);
+  const count = countTyped ? parseNumber($("count").value, "count") : Math.min(whole, SHOWN_AT_FIRST);
+  made(page.palconv.region(file.length, offset, count, name));
+  Object.assign(page, { file, name, offset, count, undo: [], redo: [], patched: file });
+  $("count").value = String(count);
+  patchIn(originalWords());
+  showHistory();
+  $("opened").textContent = `${name}: ${file.length} bytes, ${count} words from byte ${offset}`;
+  enable(true);
+}
+
+async function open(file) {
+  if (!file) return false;
+  cut(new Uint8Array(await file.arrayBuffer()), file.name, false);
+}
+
+function showHistory() {
+  $("undo").disabled = page.undo.length === 0;
+  $("redo").disabled = page.redo.length === 0;
+}
+
+// The words made `chosen`, which may hold more than the count; kept to be
+// undone once the module has taken them.
+function edit(chosen, name) {
+  const before = page.chosen;
+  patchIn(chosen, name);
+  page.undo.push(before);
+  page.redo = [];
+  showHistory();
+}
+
+function step(from, to) {
+  if (from.length === 0) return;
+  const before = page.chosen;
+  patchIn(from[from.length - 1]);
+  from.pop();
+  to.push(before);
+  showHistory();
+}

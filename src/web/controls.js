@@ -72,7 +72,9 @@ function roving(box, columns) {
 
 function showDetail(event) {
   const swatch = event.target.closest(".swatch");
-  if (swatch) $("detail").textContent = swatch.dataset.tip;
+  if (!swatch) return;
+  page.detail = Number(swatch.dataset.index);
+  $("detail").textContent = swatch.dataset.tip;
 }
 
 function connect() {

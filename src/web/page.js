@@ -23,6 +23,7 @@ const page = {
   undo: [],
   redo: [],
   target: 0, // the swatch being recoloured
+  detail: -1, // the swatch last hovered or focused, told of under the swatches
 };
 
 function say(text) {
@@ -114,6 +115,8 @@ function drawSwatches() {
     button.dataset.tip = `${i}: ${word} ${rgb}${edited ? " (edited)" : ""}`;
     button.setAttribute("aria-label", `Word ${i}: ${word}, ${rgb}${edited ? ", edited" : ""}`);
   }
+  const told = page.detail >= 0 && page.detail < page.count;
+  $("detail").textContent = told ? box.children[page.detail].dataset.tip : "";
 }
 
 function enable(on) {

@@ -177,7 +177,8 @@ int palconv_patch(const std::uint8_t* file, std::size_t size, std::size_t offset
 // Whether `count` words at byte `offset` lie within the file NAME of `size`
 // bytes.
 PALCONV_EXPORT(palconv_region)
-int palconv_region(std::size_t size, std::size_t offset, std::size_t count, const char* name, std::size_t name_size)
+int palconv_region(std::size_t size, std::size_t offset, std::size_t count, const char* name,
+                   std::size_t name_size)
 {
     return finish(web::check_region(size, offset, count), text(name, name_size), {});
 }

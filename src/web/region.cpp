@@ -31,8 +31,8 @@ std::uint16_t merged(std::uint16_t old, std::uint16_t made)
 result check_region(std::size_t size, std::size_t offset, std::size_t count)
 {
     if (offset > size || count > (size - offset) / WORD_SIZE) {
-        return result::refused("holds no " + std::to_string(count) + " words at byte " + std::to_string(offset) +
-                               ": it is " + std::to_string(size) + " bytes long");
+        return result::refused("holds no " + std::to_string(count) + " words at byte " +
+                               std::to_string(offset) + ": it is " + std::to_string(size) + " bytes long");
     }
     return {};
 }
@@ -44,8 +44,9 @@ result patch_words(std::string_view file, std::size_t offset, std::size_t count,
         return fits;
     }
     if (words.size() / WORD_SIZE < count) {
-        return result::refused("holds " + std::to_string(words.size() / WORD_SIZE) + " entries, fewer than the " +
-                               std::to_string(count) + " words it is to replace");
+        return result::refused("holds " + std::to_string(words.size() / WORD_SIZE) +
+                               " entries, fewer than the " + std::to_string(count) +
+                               " words it is to replace");
     }
     patched.assign(file);
     for (std::size_t i = 0; i < count; ++i) {

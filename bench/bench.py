@@ -111,7 +111,13 @@ def main():
                         help="measure only the GIMP palette's and the hex list's ways there and back")
     parser.add_argument("--start-up-only", action="store_true",
                         help="measure only the small inputs, where start-up is all there is")
-    args = parser.parse_args()
+    parser.add_argument("--web", action="store_true",
+                        help="measure only the web page and its module (bench/web.py, with its own options)")
+    args, rest = parser.parse_known_args()
+    if args.web:
+        sys.exit(subprocess.run([sys.executable, str(ROOT / "bench" / "web.py"), *rest]).returncode)
+    if rest:
+        parser.error(f"unrecognized arguments: {' '.join(rest)}")
     if args.pin is not None:
         os.sched_setaffinity(0, {args.pin})
 

@@ -14,7 +14,6 @@
 #include <istream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,23 +41,55 @@ public:
     }
 };
 
+// What is written, appended to `bytes` as it comes, with no copy made at
+// the end; the conversions write in blocks.
+class string_buffer : public std::streambuf {
+public:
+    explicit string_buffer(std::string& bytes) : bytes_(bytes) {}
+
+protected:
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override
+    {
+        bytes_.append(bytes, static_cast<std::size_t>(count));
+        return count;
+    }
+    int_type overflow(int_type byte) override
+    {
+        if (!traits_type::eq_int_type(byte, traits_type::eof())) {
+            bytes_.push_back(traits_type::to_char_type(byte));
+        }
+        return traits_type::not_eof(byte);
+    }
+
+private:
+    std::string& bytes_;
+};
+
+// Begins a call: what the last one made is let go first, so that no two
+// outputs are held at once.
+std::string& begin()
+{
+    std::string().swap(output);
+    message.clear();
+    return output;
+}
+
 // Ends a call: 1 and the output kept when done, 0 and the message when
 // refused, in the words the programs print before their usage text.
-int finish(const result& outcome, std::string_view input_name, std::string made)
+int finish(const result& outcome, std::string_view input_name)
 {
-    message.clear();
-    output.clear();
     switch (outcome.what) {
     case result::outcome::done:
-        output = std::move(made);
         return 1;
     case result::outcome::refused_input:
         message = "\"" + std::string(input_name) + "\" " + outcome.detail;
-        return 0;
+        break;
     default:
         message = "Can't read \"" + std::string(input_name) + "\"";
-        return 0;
+        break;
     }
+    std::string().swap(output);
+    return 0;
 }
 
 } // namespace
@@ -98,15 +129,18 @@ PALCONV_EXPORT(palconv_write)
 int palconv_write(const char* format, std::size_t format_size, const std::uint8_t* words, std::size_t size,
                   const char* name, std::size_t name_size)
 {
+    // Room for a raw palette, the smallest a format makes of many words,
+    // so that a large one is not copied as it grows.
+    begin().reserve((size + 1) / WORD_SIZE * ENTRY_SIZE + PALETTE_ENTRY_COUNT * ENTRY_SIZE);
+    string_buffer out_buffer(output);
     const std::optional<palette_format> named = palette_format_named(text(format, format_size));
     if (!named) {
-        return finish(result::refused("is no format's name"), text(format, format_size), {});
+        return finish(result::refused("is no format's name"), text(format, format_size));
     }
     memory_buffer in_buffer(words, size);
     std::istream in(&in_buffer);
-    std::ostringstream out;
-    const result written = write_palette(*named, text(name, name_size), in, out);
-    return finish(written, text(name, name_size), out.str());
+    std::ostream out(&out_buffer);
+    return finish(write_palette(*named, text(name, name_size), in, out), text(name, name_size));
 }
 
 // The colour words `unpalconv PALETTE WORDS` writes, PALETTE being the file
@@ -115,12 +149,13 @@ int palconv_write(const char* format, std::size_t format_size, const std::uint8_
 PALCONV_EXPORT(palconv_read)
 int palconv_read(const std::uint8_t* bytes, std::size_t size, const char* name, std::size_t name_size)
 {
+    string_buffer out_buffer(begin());
     memory_buffer in_buffer(bytes, size);
     std::istream in(&in_buffer);
-    std::ostringstream words;
+    std::ostream words(&out_buffer);
     const result read = read_palette(std::nullopt, text(name, name_size), in, words, size);
     web::forget_picture();
-    return finish(read, text(name, name_size), words.str());
+    return finish(read, text(name, name_size));
 }
 
 // Hands over the browser's decoding of the next palette read, as 8-bit
@@ -134,11 +169,12 @@ void palconv_picture(std::size_t width, std::size_t height, const std::uint8_t* 
 // One red, green and blue level for each word, three bytes an entry.
 PALCONV_EXPORT(palconv_colours) void palconv_colours(const std::uint8_t* words, std::size_t size)
 {
+    string_buffer out_buffer(begin());
     memory_buffer in_buffer(words, size);
     std::istream in(&in_buffer);
-    std::ostringstream entries;
+    std::ostream entries(&out_buffer);
     convert_colour_words(in, entries);
-    finish({}, {}, entries.str().substr(0, (size + 1) / WORD_SIZE * ENTRY_SIZE));
+    output.resize((size + 1) / WORD_SIZE * ENTRY_SIZE);
 }
 
 // Every colour a word can hold, each once, as the word of its even codes:
@@ -149,7 +185,7 @@ PALCONV_EXPORT(palconv_picker) void palconv_picker()
 {
     constexpr unsigned LEVELS = 8;
     constexpr unsigned SQUARES_ACROSS = 4;
-    std::string words;
+    std::string& words = begin();
     for (unsigned row = 0; row < LEVELS * LEVELS / SQUARES_ACROSS; ++row) {
         for (unsigned column = 0; column < LEVELS * SQUARES_ACROSS; ++column) {
             const unsigned blue = row / LEVELS * SQUARES_ACROSS + column / LEVELS;
@@ -158,7 +194,6 @@ PALCONV_EXPORT(palconv_picker) void palconv_picker()
             words.push_back(static_cast<char>(word >> 8U));
         }
     }
-    finish({}, {}, std::move(words));
 }
 
 // The file with `count` words at byte `offset` made `words` (of which
@@ -168,10 +203,10 @@ PALCONV_EXPORT(palconv_patch)
 int palconv_patch(const std::uint8_t* file, std::size_t size, std::size_t offset, std::size_t count,
                   const std::uint8_t* words, std::size_t words_size, const char* name, std::size_t name_size)
 {
-    std::string patched;
+    std::string& patched = begin();
     const result put = web::patch_words(text(reinterpret_cast<const char*>(file), size), offset, count,
                                         text(reinterpret_cast<const char*>(words), words_size), patched);
-    return finish(put, text(name, name_size), std::move(patched));
+    return finish(put, text(name, name_size));
 }
 
 // Whether `count` words at byte `offset` lie within the file NAME of `size`
@@ -180,5 +215,6 @@ PALCONV_EXPORT(palconv_region)
 int palconv_region(std::size_t size, std::size_t offset, std::size_t count, const char* name,
                    std::size_t name_size)
 {
-    return finish(web::check_region(size, offset, count), text(name, name_size), {});
+    begin();
+    return finish(web::check_region(size, offset, count), text(name, name_size));
 }

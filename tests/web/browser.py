@@ -48,7 +48,7 @@ class Browser:
         options.binary_location = chromium
         for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     "--window-size=1100,900", f"--user-data-dir={self.profile}"]:
+                     "--window-size=1000,760", f"--user-data-dir={self.profile}"]:
             options.add_argument(flag)
         # The sandbox cannot start as root; as anyone else it stays on.
         if os.geteuid() == 0:

@@ -199,6 +199,7 @@ def test(case):
     case.browser.wait_for("the imported colour", lambda: case.swatches()[40][1] == "#00ff00")
     check_swatches(case, imported, [5, 20, 40])
     assert case.message() == ""
+    case.browser.driver.execute_script("window.scrollTo(0, 0)")
     case.browser.driver.save_screenshot(case.args.screenshot)
 
     check_refusals(case)

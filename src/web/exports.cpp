@@ -138,9 +138,9 @@ int palconv_write(const char* format, std::size_t format_size, const std::uint8_
         return finish(result::refused("is no format's name"), text(format, format_size));
     }
     memory_buffer in_buffer(words, size);
-    std::istream in(&in_buffer);
+    std::istream input(&in_buffer);
     std::ostream out(&out_buffer);
-    return finish(write_palette(*named, text(name, name_size), in, out), text(name, name_size));
+    return finish(write_palette(*named, text(name, name_size), input, out), text(name, name_size));
 }
 
 // The colour words `unpalconv PALETTE WORDS` writes, PALETTE being the file
@@ -151,9 +151,9 @@ int palconv_read(const std::uint8_t* bytes, std::size_t size, const char* name, 
 {
     string_buffer out_buffer(begin());
     memory_buffer in_buffer(bytes, size);
-    std::istream in(&in_buffer);
+    std::istream input(&in_buffer);
     std::ostream words(&out_buffer);
-    const result read = read_palette(std::nullopt, text(name, name_size), in, words, size);
+    const result read = read_palette(std::nullopt, text(name, name_size), input, words, size);
     web::forget_picture();
     return finish(read, text(name, name_size));
 }
@@ -171,9 +171,9 @@ PALCONV_EXPORT(palconv_colours) void palconv_colours(const std::uint8_t* words, 
 {
     string_buffer out_buffer(begin());
     memory_buffer in_buffer(words, size);
-    std::istream in(&in_buffer);
+    std::istream input(&in_buffer);
     std::ostream entries(&out_buffer);
-    convert_colour_words(in, entries);
+    convert_colour_words(input, entries);
     output.resize((size + 1) / WORD_SIZE * ENTRY_SIZE);
 }
 

@@ -8,13 +8,14 @@ namespace web {
 
 namespace {
 
-std::uint16_t word_at(std::string_view bytes, std::size_t at)
+std::uint16_t word_at(std::string_view bytes, std::size_t offset)
 {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                      static_cast<unsigned char>(bytes[at + 1]) << 8U);
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset]) |
+                                      static_cast<unsigned char>(bytes[offset + 1]) << 8U);
 }
 
 // The new word, less the fields whose level it leaves as it was in `old`.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the old word, then the new
 std::uint16_t merged(std::uint16_t old, std::uint16_t made)
 {
     unsigned word = old & 0xF000U;
@@ -50,10 +51,10 @@ result patch_words(std::string_view file, std::size_t offset, std::size_t count,
     }
     patched.assign(file);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = offset + i * WORD_SIZE;
-        const std::uint16_t word = merged(word_at(file, at), word_at(words, i * WORD_SIZE));
-        patched[at] = static_cast<char>(word & 0xFFU);
-        patched[at + 1] = static_cast<char>(word >> 8U);
+        const std::size_t place = offset + i * WORD_SIZE;
+        const std::uint16_t word = merged(word_at(file, place), word_at(words, i * WORD_SIZE));
+        patched[place] = static_cast<char>(word & 0xFFU);
+        patched[place + 1] = static_cast<char>(word >> 8U);
     }
     return {};
 }

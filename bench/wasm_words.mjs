@@ -51,7 +51,7 @@ function convertOnce() {
   const start = performance.now();
   const words = readIn(wordsPath);
   const converting = performance.now();
-  if (!x.palconv_write(...format, ...words, ...name)) throw new Error("the module refused the words");
+  if (!x.palconv_write(...format, ...words, ...name, ...name)) throw new Error("the module refused the words");
   const converted = performance.now();
   writeFileSync(palettePath, new Uint8Array(x.memory.buffer, x.palconv_output(), x.palconv_output_size()));
   x.palconv_free(words[0]);
@@ -71,7 +71,7 @@ function streamOnce() {
   try {
     let got;
     while ((got = readSync(words, new Uint8Array(x.memory.buffer, block, BLOCK))) > 0) {
-      if (!x.palconv_write(...format, block, got, ...name)) throw new Error("the module refused the words");
+      if (!x.palconv_write(...format, block, got, ...name, ...name)) throw new Error("the module refused the words");
       writeSync(palette, new Uint8Array(x.memory.buffer, x.palconv_output(), x.palconv_output_size()));
     }
   } finally {

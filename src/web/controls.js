@@ -120,7 +120,7 @@ function connect() {
   for (const [format, ending] of EXPORTS) {
     $(`export-${format}`).addEventListener("click", guarded(() => {
       const name = stem() + ending;
-      download(made(page.palconv.write(format, words(), name)), name);
+      download(made(page.palconv.write(format, words(), name, page.name)), name);
     }));
   }
   $("patched").addEventListener("click", guarded(() => download(page.patched, page.name)));

@@ -124,10 +124,12 @@ PALCONV_EXPORT(palconv_message_size) std::size_t palconv_message_size()
     return message.size();
 }
 
-// The palette `palconv --format=FORMAT WORDS NAME` writes into NAME.
+// The palette `palconv --format=FORMAT INPUT OUTPUT` writes, INPUT being the
+// file whose words these are; OUTPUT names a GIMP palette.
 PALCONV_EXPORT(palconv_write)
 int palconv_write(const char* format, std::size_t format_size, const std::uint8_t* words, std::size_t size,
-                  const char* name, std::size_t name_size)
+                  const char* output_name, std::size_t output_size, const char* input_name,
+                  std::size_t input_size)
 {
     // Room for a raw palette, the smallest a format makes of many words,
     // so that a large one is not copied as it grows.
@@ -140,7 +142,8 @@ int palconv_write(const char* format, std::size_t format_size, const std::uint8_
     memory_buffer in_buffer(words, size);
     std::istream input(&in_buffer);
     std::ostream out(&out_buffer);
-    return finish(write_palette(*named, text(name, name_size), input, out), text(name, name_size));
+    return finish(write_palette(*named, text(output_name, output_size), input, out),
+                  text(input_name, input_size));
 }
 
 // The colour words `unpalconv PALETTE WORDS` writes, PALETTE being the file

@@ -98,9 +98,11 @@ class Palconv {
     return this.outcome(true).bytes;
   }
 
-  write(format, words, name) {
-    return this.withInputs([format, words, name],
-      (f, fSize, w, wSize, n, nSize) => this.outcome(this.x.palconv_write(f, fSize, w, wSize, n, nSize)));
+  // `name` is the palette's file name, `input` the name of the file the
+  // words are from, for a refusal.
+  write(format, words, name, input) {
+    return this.withInputs([format, words, name, input], (f, fSize, w, wSize, n, nSize, i, iSize) =>
+      this.outcome(this.x.palconv_write(f, fSize, w, wSize, n, nSize, i, iSize)));
   }
 
   read(bytes, name, picture) {

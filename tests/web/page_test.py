@@ -11,9 +11,12 @@ Usage: page_test.py --page DIR --palconv PATH --unpalconv PATH
                     --testcard PATH --screenshot PATH
 """
 import argparse
+import functools
+import http.server
 import subprocess
 import sys
 import tempfile
+import threading
 from pathlib import Path
 
 import browser
@@ -83,9 +86,9 @@ class Case:
         field.clear()
         field.send_keys(text + Keys.TAB)
 
-    def open_page(self):
+    def open_page(self, url):
         driver = self.browser.driver
-        driver.get((Path(self.args.page) / "index.html").resolve().as_uri())
+        driver.get(url)
         self.browser.wait_for("the module to load",
                               lambda: driver.execute_script("return 'ready' in document.body.dataset")
                               or self.message())
@@ -173,9 +176,38 @@ def check_refusals(case):
     assert case.swatches() == before
 
 
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *_):
+        pass
+
+
+def check_requests(case, page, own):
+    """The page at `page` asked for its own files, `own`, and nothing else."""
+    asked = case.browser.requests(page)
+    assert set(own) <= set(asked), f"the log shows none of the page's own files: {asked}"
+    strays = [url for url in asked if url not in own and not url.startswith(("blob:", "data:"))]
+    assert not strays, f"the page asked for more than its own files: {strays}"
+
+
+def check_served(case):
+    """Served by a static server on the loopback, the page works as it does
+    from file://."""
+    handler = functools.partial(QuietHandler, directory=case.args.page)
+    with http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) as server:
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            root = f"http://127.0.0.1:{server.server_port}/"
+            case.open_page(root + "index.html")
+            check_swatches(case, case.card_colours(), [])
+            check_requests(case, root + "index.html", [root + "index.html", root + "palconv.js"])
+        finally:
+            server.shutdown()
+
+
 def test(case):
     from selenium.webdriver.common.keys import Keys
-    case.open_page()
+    own = [(Path(case.args.page) / name).resolve().as_uri() for name in ["index.html", "palconv.js"]]
+    case.open_page(own[0])
     colours = case.card_colours()
     check_swatches(case, colours, [])
 
@@ -203,11 +235,10 @@ def test(case):
     case.browser.driver.save_screenshot(case.args.screenshot)
 
     check_refusals(case)
-    own = [(Path(case.args.page) / name).resolve().as_uri() for name in ["index.html", "palconv.js"]]
-    asked = case.browser.requests(own[0])
-    assert set(own) <= set(asked), f"the log shows none of the page's own files: {asked}"
-    strays = [url for url in asked if url not in own and not url.startswith(("blob:", "data:"))]
-    assert not strays, f"the page asked for more than its own files: {strays}"
+    check_requests(case, own[0], own)
+    errors = case.browser.console_errors()
+    assert not errors, f"the console shows errors: {errors}"
+    check_served(case)
     errors = case.browser.console_errors()
     assert not errors, f"the console shows errors: {errors}"
 

@@ -54,8 +54,12 @@ async function importPalette(file) {
 }
 
 // Arrow keys, Home and End move among a grid's buttons, one of which is
-// in the tab order at a time.
+// in the tab order at a time: the one last focused, by any means.
 function roving(box, columns) {
+  box.addEventListener("focusin", (event) => {
+    for (const button of box.querySelectorAll("[tabindex='0']")) button.tabIndex = -1;
+    event.target.tabIndex = 0;
+  });
   box.addEventListener("keydown", (event) => {
     const buttons = box.children;
     const at = Array.prototype.indexOf.call(buttons, document.activeElement);
@@ -64,8 +68,6 @@ function roving(box, columns) {
     if (at < 0 || !(event.key in moves)) return;
     const next = Math.min(buttons.length - 1, Math.max(0, at + moves[event.key]));
     event.preventDefault();
-    buttons[at].tabIndex = -1;
-    buttons[next].tabIndex = 0;
     buttons[next].focus();
   });
 }

@@ -138,9 +138,25 @@ def check_swatches(case, colours, edited):
         assert [word for word, _, _ in shown] == expected, "the swatches' words are not the file's"
 
 
+def unpalconv_into(case, colours):
+    """What `unpalconv --into` makes of the file with a hex list of
+    `colours` for its words; None from an unpalconv that has no --into."""
+    usage = subprocess.run([case.args.unpalconv, "--help"], capture_output=True, timeout=RUN_SECONDS).stdout
+    if b"--into" not in usage:
+        print("unpalconv has no --into: the patched file is held to its colours and the bytes around them")
+        return None
+    (case.work / "colours.hex").write_bytes(hex_lines(colours))
+    run(case.args.unpalconv, "--into", "game.bin", f"--offset={OFFSET}", f"--count={case.count}", "colours.hex",
+        "into.bin", cwd=case.work)
+    return (case.work / "into.bin").read_bytes()
+
+
 def check_patched(case, colours):
-    """The patched file: the words made `colours`, everything else kept."""
+    """The patched file: the words made `colours`, everything else kept, as
+    unpalconv --into makes it."""
     patched = case.download("patched", "game.bin")
+    into = unpalconv_into(case, colours)
+    assert into is None or patched == into, "the patched file is not what unpalconv --into makes"
     end = OFFSET + 2 * case.count
     assert len(patched) == len(case.file)
     assert patched[:OFFSET] == case.file[:OFFSET] and patched[end:] == case.file[end:], "bytes around changed"

@@ -7,6 +7,7 @@
 #include "formats.hpp"
 #include "picture_slot.hpp"
 #include "region.hpp"
+#include "stream_buffers.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,41 +30,6 @@ std::string_view text(const char* bytes, std::size_t size)
 {
     return {bytes, size};
 }
-
-// The bytes at `bytes` read as a stream, without a copy.
-class memory_buffer : public std::streambuf {
-public:
-    memory_buffer(const std::uint8_t* bytes, std::size_t size)
-    {
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): a get area is only read
-        char* start = const_cast<char*>(reinterpret_cast<const char*>(bytes));
-        setg(start, start, start + size);
-    }
-};
-
-// What is written, appended to `bytes` as it comes, with no copy made at
-// the end; the conversions write in blocks.
-class string_buffer : public std::streambuf {
-public:
-    explicit string_buffer(std::string& bytes) : bytes_(bytes) {}
-
-protected:
-    std::streamsize xsputn(const char* bytes, std::streamsize count) override
-    {
-        bytes_.append(bytes, static_cast<std::size_t>(count));
-        return count;
-    }
-    int_type overflow(int_type byte) override
-    {
-        if (!traits_type::eq_int_type(byte, traits_type::eof())) {
-            bytes_.push_back(traits_type::to_char_type(byte));
-        }
-        return traits_type::not_eof(byte);
-    }
-
-private:
-    std::string& bytes_;
-};
 
 // Begins a call: what the last one made is let go first, so that no two
 // outputs are held at once.
@@ -134,12 +100,12 @@ int palconv_write(const char* format, std::size_t format_size, const std::uint8_
     // Room for a raw palette, the smallest a format makes of many words,
     // so that a large one is not copied as it grows.
     begin().reserve((size + 1) / WORD_SIZE * ENTRY_SIZE + PALETTE_ENTRY_COUNT * ENTRY_SIZE);
-    string_buffer out_buffer(output);
+    web::string_buffer out_buffer(output);
     const std::optional<palette_format> named = palette_format_named(text(format, format_size));
     if (!named) {
         return finish(result::refused("is no format's name"), text(format, format_size));
     }
-    memory_buffer in_buffer(words, size);
+    web::memory_buffer in_buffer(words, size);
     std::istream input(&in_buffer);
     std::ostream out(&out_buffer);
     return finish(write_palette(*named, text(output_name, output_size), input, out),
@@ -152,8 +118,8 @@ int palconv_write(const char* format, std::size_t format_size, const std::uint8_
 PALCONV_EXPORT(palconv_read)
 int palconv_read(const std::uint8_t* bytes, std::size_t size, const char* name, std::size_t name_size)
 {
-    string_buffer out_buffer(begin());
-    memory_buffer in_buffer(bytes, size);
+    web::string_buffer out_buffer(begin());
+    web::memory_buffer in_buffer(bytes, size);
     std::istream input(&in_buffer);
     std::ostream words(&out_buffer);
     const result read = read_palette(std::nullopt, text(name, name_size), input, words, size);
@@ -172,8 +138,8 @@ void palconv_picture(std::size_t width, std::size_t height, const std::uint8_t* 
 // One red, green and blue level for each word, three bytes an entry.
 PALCONV_EXPORT(palconv_colours) void palconv_colours(const std::uint8_t* words, std::size_t size)
 {
-    string_buffer out_buffer(begin());
-    memory_buffer in_buffer(words, size);
+    web::string_buffer out_buffer(begin());
+    web::memory_buffer in_buffer(words, size);
     std::istream input(&in_buffer);
     std::ostream entries(&out_buffer);
     convert_colour_words(input, entries);

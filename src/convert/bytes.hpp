@@ -90,14 +90,15 @@ public:
         if (!taken_ && held_ < count && !ended_) {
             const std::size_t wanted = count - held_;
             std::size_t got = 0;
-            result read = source_.read(ahead_.data() + held_, wanted, got);
+            result outcome = source_.read(ahead_.data() + held_, wanted, got);
             held_ += got;
             ended_ = got < wanted;
-            if (!read.done()) {
-                return read;
+            if (!outcome.done()) {
+                return outcome;
             }
         }
-        ahead = std::string_view(reinterpret_cast<const char*>(ahead_.data()) + next_, held_ - next_);
+        ahead = std::string_view(reinterpret_cast<const char*>(ahead_.data()) + next_,
+                                 std::min(count, held_ - next_));
         return {};
     }
 
@@ -114,9 +115,9 @@ public:
             return {};
         }
         std::size_t more = 0;
-        result read = source_.read(bytes + held, count - held, more);
+        result outcome = source_.read(bytes + held, count - held, more);
         got += more;
-        return read;
+        return outcome;
     }
 
 private:

@@ -1,19 +1,18 @@
 // palconv: converts a file of colour words into an RGB palette file.
+#include "file_source.hpp"
 #include "formats.hpp"
-#include "run.hpp"
+#include "sink.hpp"
+#include "steps.hpp"
 
 int run_converter(int argc, const arg_char* const* argv);
 void print_usage_text(std::FILE* stream);
 
 namespace {
 
-constexpr program palconv = {
+constexpr program_texts PALCONV = {
     "palconv " PALCONV_VERSION "\n",
-    ".palconv-",
     print_usage_text,
     "Cant open \"%s\"\n",
-    nullptr,
-    write_palette,
 };
 
 } // namespace
@@ -33,7 +32,25 @@ void print_usage_text(std::FILE* stream)
 
 int run_converter(int argc, const arg_char* const* argv)
 {
-    return run_program(palconv, argc, argv);
+    const command_line parsed = parse_command_line(argc, argv);
+    if (parsed.what != command_line::action::run) {
+        return answer_without_running(parsed, PALCONV);
+    }
+    run_ends ends;
+    result outcome = open_ends(parsed, ends);
+    file_source words(ends.input.get());
+    output_sink palette;
+    const palette_format format = parsed.format ? *parsed.format : palette_format_for_output(ends.output_name);
+    if (outcome.done()) {
+        outcome = palette.open(ends.output, ".palconv-");
+    }
+    if (outcome.done()) {
+        outcome = write_palette(format, ends.output_name, words, palette);
+    }
+    if (outcome.done()) {
+        outcome = palette.finish();
+    }
+    return exit_status(outcome, ends, PALCONV);
 }
 
 int PALCONV_MAIN(int argc, arg_char** argv)

@@ -1,8 +1,8 @@
 // unpalconv: converts an RGB palette back into colour words.
+#include "file_source.hpp"
 #include "formats.hpp"
-#include "run.hpp"
-
-#include <istream>
+#include "sink.hpp"
+#include "steps.hpp"
 
 namespace {
 
@@ -18,28 +18,40 @@ void print_usage_text(std::FILE* stream)
                                  stream));
 }
 
-// Reads the palette's first bytes, which tell its format, and for a raw
-// palette whose length is known before anything is written, checks that
-// length: a palette refused here changes nothing at all, even in a stream
-// output.
-result check(conversion_request& request, platform::native_file file, std::istream& input)
-{
-    request.input_size = platform::bytes_left(file);
-    return start_reading_palette(request, input);
-}
-
-constexpr program unpalconv = {
+constexpr program_texts UNPALCONV = {
     "unpalconv " PALCONV_VERSION "\n",
-    ".unpalconv-",
     print_usage_text,
     "Can't open \"%s\"\n",
-    check,
-    read_palette,
 };
 
 } // namespace
 
 int PALCONV_MAIN(int argc, arg_char** argv)
 {
-    return run_program(unpalconv, argc, argv);
+    const command_line parsed = parse_command_line(argc, argv);
+    if (parsed.what != command_line::action::run) {
+        return answer_without_running(parsed, UNPALCONV);
+    }
+    run_ends ends;
+    result outcome = open_ends(parsed, ends);
+    file_source file(ends.input.get());
+    peeking_source palette(file);
+    palette_reader reader;
+    output_sink words;
+    // The palette's first bytes tell its format, and a raw palette's
+    // length, where known before anything is written, is checked: a palette
+    // refused there changes nothing at all, even in a stream output.
+    if (outcome.done()) {
+        outcome = reader.start(parsed.format, ends.input_name, palette, platform::bytes_left(ends.input.get()));
+    }
+    if (outcome.done()) {
+        outcome = words.open(ends.output, ".unpalconv-");
+    }
+    if (outcome.done()) {
+        outcome = reader.finish(words);
+    }
+    if (outcome.done()) {
+        outcome = words.finish();
+    }
+    return exit_status(outcome, ends, UNPALCONV);
 }

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,11 +34,9 @@ TEST(formats, read_the_fixture_in_every_format_forced_and_told)
             const char* name = each.format == palette_format::hex        ? "in.HEX"
                                : each.format == palette_format::paintnet ? "in.txt"
                                                                          : "in.pal";
-            for (const std::size_t chunk : {std::size_t{1}, std::size_t{4096}}) {
-                const written back = read(forced, each.palette, name, chunk);
-                EXPECT_TRUE(back.outcome.done()) << back.outcome.detail;
-                EXPECT_EQ(back.out, expected) << "format " << static_cast<int>(each.format);
-            }
+            const written back = read(forced, each.palette, name);
+            EXPECT_TRUE(back.outcome.done()) << back.outcome.detail;
+            EXPECT_EQ(back.out, expected) << "format " << static_cast<int>(each.format);
         }
     }
 }

@@ -86,6 +86,8 @@ std::string lower_extension(std::string_view path)
     return extension;
 }
 
+} // namespace
+
 std::string palette_name_of(std::string_view output_name)
 {
     const std::string_view base = base_name(output_name);
@@ -93,8 +95,6 @@ std::string palette_name_of(std::string_view output_name)
     const std::string_view name = dot == std::string_view::npos || dot == 0 ? base : base.substr(0, dot);
     return name.empty() ? "palette" : std::string(name);
 }
-
-} // namespace
 
 // The first bytes, then the name, in the order they are asked.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
@@ -114,6 +114,11 @@ palette_format told_format(std::string_view head, std::string_view file_name)
 reader reader_for(palette_format format)
 {
     return entry_for(format).read;
+}
+
+writer writer_for(palette_format format)
+{
+    return entry_for(format).write;
 }
 
 } // namespace formats
@@ -140,9 +145,3 @@ palette_format palette_format_for_output(std::string_view file_name)
     return chosen != nullptr ? chosen->format : palette_format::raw;
 }
 
-result write_palette(palette_format format, std::string_view output_name, std::istream& words,
-                     std::ostream& out)
-{
-    const std::string name = formats::palette_name_of(output_name);
-    return formats::entry_for(format).write({words, out, name});
-}

@@ -110,9 +110,8 @@ void replacement::discard()
 
 result replacement::abandon(result::outcome what)
 {
-    result failed = result::failed(what, errno);
     discard();
-    return failed;
+    return result::failed(what);
 }
 
 result replacement::commit()

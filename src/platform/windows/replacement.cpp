@@ -170,9 +170,8 @@ void replacement::discard()
 
 result replacement::abandon(result::outcome what)
 {
-    result failed = result::failed(what, static_cast<int>(GetLastError()));
     discard();
-    return failed;
+    return result::failed(what);
 }
 
 result replacement::commit()

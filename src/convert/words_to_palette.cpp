@@ -153,7 +153,7 @@ result formats::write_raw(const write_request& request)
 
 // Here rather than beside the other formats: a raw palette, what most runs
 // make, then goes straight from the run to the conversion's loop.
-// cppcheck-suppress constParameterReference ; the writers read and write through them
+// cppcheck-suppress constParameter ; the writers read and write through them
 result write_palette(palette_format format, std::string_view output_name, byte_source& words, byte_sink& out)
 {
     return formats::writer_for(format)({words, out, formats::palette_name_of(output_name)});

@@ -4,7 +4,8 @@ result file_source::read(std::uint8_t* bytes, std::size_t count, std::size_t& go
 {
     got = 0;
     while (got < count) {
-        const std::ptrdiff_t some = platform::read_some(file_, reinterpret_cast<char*>(bytes) + got, count - got);
+        const std::ptrdiff_t some =
+            platform::read_some(file_, reinterpret_cast<char*>(bytes) + got, count - got);
         if (some < 0) {
             return result::failed(result::outcome::cannot_read_input);
         }

@@ -35,7 +35,8 @@ public:
 private:
     // What is written to: a new file, a stream of the program's own, or
     // one of the caller's descriptors, borrowed from the target.
-    using owner = std::variant<std::monostate, platform::replacement, platform::unique_file, platform::native_file>;
+    using owner =
+        std::variant<std::monostate, platform::replacement, platform::unique_file, platform::native_file>;
 
     [[nodiscard]] platform::native_file file() const;
 

@@ -40,7 +40,8 @@ int run_converter(int argc, const arg_char* const* argv)
     result outcome = open_ends(parsed, ends);
     file_source words(ends.input.get());
     output_sink palette;
-    const palette_format format = parsed.format ? *parsed.format : palette_format_for_output(ends.output_name);
+    const palette_format format =
+        parsed.format ? *parsed.format : palette_format_for_output(ends.output_name);
     if (outcome.done()) {
         outcome = palette.open(ends.output, ".palconv-");
     }

@@ -32,7 +32,8 @@ void print_failure(std::FILE* stream, const result& failure, const run_ends& end
         print_message(stream, "Can't read \"%s\"\n", ends.input_name);
         break;
     case result::outcome::refused_input:
-        static_cast<void>(std::fprintf(stream, "\"%s\" %s\n", ends.input_name.c_str(), failure.detail.c_str()));
+        static_cast<void>(
+            std::fprintf(stream, "\"%s\" %s\n", ends.input_name.c_str(), failure.detail.c_str()));
         break;
     case result::outcome::same_file:
         print_message(stream, "Can't use \"%s\" as both input and output\n", output_name);

@@ -42,7 +42,8 @@ int PALCONV_MAIN(int argc, arg_char** argv)
     // length, where known before anything is written, is checked: a palette
     // refused there changes nothing at all, even in a stream output.
     if (outcome.done()) {
-        outcome = reader.start(parsed.format, ends.input_name, palette, platform::bytes_left(ends.input.get()));
+        outcome =
+            reader.start(parsed.format, ends.input_name, palette, platform::bytes_left(ends.input.get()));
     }
     if (outcome.done()) {
         outcome = words.open(ends.output, ".unpalconv-");

@@ -84,7 +84,8 @@ result write_gpl(const write_request& request)
 {
     static const entry_texts<PREFIX_WIDTH> prefixes = make_prefixes();
     const std::string header = "GIMP Palette\nName: " + one_line(request.palette_name) + "\nColumns: 16\n#\n";
-    if (result written = request.out.write(reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
+    if (result written =
+            request.out.write(reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
         !written.done()) {
         return written;
     }

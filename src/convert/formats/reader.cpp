@@ -25,7 +25,7 @@ result palette_reader::start(std::optional<palette_format> forced, std::string_v
     }
 }
 
-// cppcheck-suppress constParameterReference ; the reader writes the words into it
+// cppcheck-suppress constParameter ; the reader writes the words into it
 result palette_reader::finish(byte_sink& words)
 {
     if (!head_fault_.done()) {

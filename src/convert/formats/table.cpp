@@ -144,4 +144,3 @@ palette_format palette_format_for_output(std::string_view file_name)
         });
     return chosen != nullptr ? chosen->format : palette_format::raw;
 }
-

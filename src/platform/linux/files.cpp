@@ -1,4 +1,4 @@
-// The plain file calls on POSIX. Every call that a signal can interrupt is
+// The plain file calls on Linux. Every call that a signal can interrupt is
 // made again, and a descriptor set not to block is waited on.
 #include "files.hpp"
 
@@ -8,13 +8,11 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <unistd.h>
-#ifdef __linux__
-#include <linux/magic.h>
 #include <sys/vfs.h>
-#endif
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -70,13 +68,8 @@ bool size_is_made_up(int file, const struct stat& status)
     if (status.st_size == 0) {
         return true;
     }
-#ifdef __linux__
     struct statfs system {};
     return fstatfs(file, &system) != 0 || system.f_type == PROC_SUPER_MAGIC || system.f_type == SYSFS_MAGIC;
-#else
-    static_cast<void>(file);
-    return false;
-#endif
 }
 
 // What can be read from `position` on, without moving the file's own

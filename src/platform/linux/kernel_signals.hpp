@@ -4,16 +4,16 @@
 // leaves them out, yet by default they end the program like any other. The
 // program starts no threads, so it handles and holds them through the
 // kernel's own calls, on the processors whose form of an action is known.
-#ifndef PALCONV_PLATFORM_POSIX_KERNEL_SIGNALS_HPP
-#define PALCONV_PLATFORM_POSIX_KERNEL_SIGNALS_HPP
+#ifndef PALCONV_PLATFORM_LINUX_KERNEL_SIGNALS_HPP
+#define PALCONV_PLATFORM_LINUX_KERNEL_SIGNALS_HPP
 
 #include <array>
 #include <climits>
 #include <csignal>
 #include <cstddef>
 
-#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) ||               \
-                           defined(__arm__) || defined(__s390x__) || defined(__powerpc64__))
+#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__) ||                  \
+    defined(__s390x__) || defined(__powerpc64__)
 #define PALCONV_RESERVED_SIGNALS 1
 #endif
 

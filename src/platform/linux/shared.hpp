@@ -1,8 +1,8 @@
-// What the POSIX files share: calls made again when a signal interrupts
+// What the Linux files share: calls made again when a signal interrupts
 // them, how one file is told from another, and what a new file takes over
 // from the file it replaces.
-#ifndef PALCONV_PLATFORM_POSIX_SHARED_HPP
-#define PALCONV_PLATFORM_POSIX_SHARED_HPP
+#ifndef PALCONV_PLATFORM_LINUX_SHARED_HPP
+#define PALCONV_PLATFORM_LINUX_SHARED_HPP
 
 #include "files.hpp"
 #include "target.hpp"

@@ -1,4 +1,4 @@
-// Linux: a descriptor is named through this process's own descriptor table,
+// A descriptor is named through this process's own descriptor table,
 // /proc/PID/fd (or /proc/PID/task/TID/fd), which is also known as /dev/fd,
 // /proc/self/fd and /proc/thread-self/fd; and /dev/stdin, /dev/stdout and
 // /dev/stderr name descriptors 0, 1 and 2, as the shell takes them in a

@@ -3,6 +3,7 @@
 // renamed and removed relative to the handle on the output's directory.
 #include "replacement.hpp"
 
+#include "metadata.hpp"
 #include "shared.hpp"
 #include "signals.hpp"
 #include "unnamed_file.hpp"

@@ -31,10 +31,12 @@ using signal_mask = sigset_t;
 #endif
 
 // These three are async-signal-safe. `set` and `previous` are signal_masks,
-// or a sigset_t, which is at least as large.
+// or a sigset_t, which is at least as large. change_mask returns false where
+// the kernel refused the change, which leaves the mask and `previous` as
+// they were.
 signal_mask empty_mask();
 void add_signal(signal_mask& set, int signal_number);
-void change_mask(int how, const void* set, void* previous);
+bool change_mask(int how, const void* set, void* previous);
 
 // Gives every reserved signal the action the C library set for `like` a
 // moment ago, with `mask` held while it runs; a reserved signal the caller

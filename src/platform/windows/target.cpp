@@ -29,6 +29,13 @@ void look_at_file(output_target& target, const BY_HANDLE_FILE_INFORMATION& info)
     target.inherited = {true, info.dwFileAttributes & INHERITED_ATTRIBUTES};
 }
 
+// Only a file has an identity to compare: standard output that is a
+// console, a pipe or missing is no output path's.
+file_identity standard_output_identity()
+{
+    return identity_of(reinterpret_cast<native_file>(GetStdHandle(STD_OUTPUT_HANDLE)));
+}
+
 } // namespace
 
 output_target look_up_output(const fs::path& path)
@@ -67,6 +74,9 @@ output_target look_up_output(const fs::path& path)
     // Known even where the file is unusable (read-only, a directory), so
     // that given as the input too it is told as the same file.
     target.identity = identity_of(looked_at.get());
+    // cmd's > and >> hand the program the output itself as its standard
+    // output, however either path is spelled.
+    target.is_standard_output = same_file(target.identity, standard_output_identity());
     look_at_file(target, info);
     return target;
 }

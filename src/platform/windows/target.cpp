@@ -43,9 +43,11 @@ output_target look_up_output(const fs::path& path)
     output_target target;
     target.path = path;
     // A pipe and a device are told by their names, since opening either only
-    // to look can act on it; they are opened once, to write.
-    if (names_pipe(path)) {
+    // to look can act on it; they are opened once, to write. Either one
+    // given as the input too is then refused before either end is opened.
+    if (const std::optional<file_identity> pipe = pipe_named_by(path)) {
         target.kind = output_kind::stream;
+        target.identity = *pipe;
         return target;
     }
     if (const std::optional<file_identity> device = device_named_by(path)) {

@@ -11,6 +11,7 @@ import output_path_cases  # noqa: F401  (each module registers its cases)
 import palconv_cases  # noqa: F401
 import system_call_cases  # noqa: F401
 import unpalconv_cases  # noqa: F401
+import windows_identity_cases  # noqa: F401
 
 if __name__ == "__main__":
     sys.exit(e2e_harness.main())

@@ -1,3 +1,5 @@
+// Paths echoed as the bytes the program was given, which is all a POSIX
+// name is.
 #include "arguments.hpp"
 
 namespace platform {

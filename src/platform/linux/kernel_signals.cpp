@@ -51,9 +51,9 @@ void add_signal(signal_mask& set, int signal_number)
     set[bit / WORD_BITS] |= 1UL << (bit % WORD_BITS);
 }
 
-void change_mask(int how, const void* set, void* previous)
+bool change_mask(int how, const void* set, void* previous)
 {
-    static_cast<void>(syscall(SYS_rt_sigprocmask, how, set, previous, KERNEL_SET_BYTES));
+    return syscall(SYS_rt_sigprocmask, how, set, previous, KERNEL_SET_BYTES) == 0;
 }
 
 void set_reserved_like(int like, const signal_mask& mask)
@@ -99,9 +99,9 @@ void add_signal(signal_mask& set, int signal_number)
     sigaddset(&set, signal_number);
 }
 
-void change_mask(int how, const void* set, void* previous)
+bool change_mask(int how, const void* set, void* previous)
 {
-    sigprocmask(how, static_cast<const sigset_t*>(set), static_cast<sigset_t*>(previous));
+    return sigprocmask(how, static_cast<const sigset_t*>(set), static_cast<sigset_t*>(previous)) == 0;
 }
 
 void set_reserved_like(int /*like*/, const signal_mask& /*mask*/) {}

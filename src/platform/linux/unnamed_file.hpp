@@ -1,7 +1,7 @@
 // The new file made with no name (O_TMPFILE) and named only once whole, so
 // that no moment exists in which the output's directory shows half of it.
-#ifndef PALCONV_PLATFORM_POSIX_UNNAMED_FILE_HPP
-#define PALCONV_PLATFORM_POSIX_UNNAMED_FILE_HPP
+#ifndef PALCONV_PLATFORM_LINUX_UNNAMED_FILE_HPP
+#define PALCONV_PLATFORM_LINUX_UNNAMED_FILE_HPP
 
 #include "files.hpp"
 #include "target.hpp"

@@ -1,7 +1,7 @@
 // Which of the caller's open descriptors a path names, if any: /dev/stdout,
 // /dev/fd/N, /proc/self/fd/N, or a link that leads to one of those.
-#ifndef PALCONV_PLATFORM_POSIX_DESCRIPTOR_PATH_HPP
-#define PALCONV_PLATFORM_POSIX_DESCRIPTOR_PATH_HPP
+#ifndef PALCONV_PLATFORM_LINUX_DESCRIPTOR_PATH_HPP
+#define PALCONV_PLATFORM_LINUX_DESCRIPTOR_PATH_HPP
 
 #include <filesystem>
 #include <sys/stat.h>

@@ -4,16 +4,16 @@
 // leaves them out, yet by default they end the program like any other. The
 // program starts no threads, so it handles and holds them through the
 // kernel's own calls, on the processors whose form of an action is known.
-#ifndef PALCONV_PLATFORM_POSIX_KERNEL_SIGNALS_HPP
-#define PALCONV_PLATFORM_POSIX_KERNEL_SIGNALS_HPP
+#ifndef PALCONV_PLATFORM_LINUX_KERNEL_SIGNALS_HPP
+#define PALCONV_PLATFORM_LINUX_KERNEL_SIGNALS_HPP
 
 #include <array>
 #include <climits>
 #include <csignal>
 #include <cstddef>
 
-#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) ||               \
-                           defined(__arm__) || defined(__s390x__) || defined(__powerpc64__))
+#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__) ||                  \
+    defined(__s390x__) || defined(__powerpc64__)
 #define PALCONV_RESERVED_SIGNALS 1
 #endif
 
@@ -31,10 +31,12 @@ using signal_mask = sigset_t;
 #endif
 
 // These three are async-signal-safe. `set` and `previous` are signal_masks,
-// or a sigset_t, which is at least as large.
+// or a sigset_t, which is at least as large. change_mask returns false where
+// the kernel refused the change, which leaves the mask and `previous` as
+// they were.
 signal_mask empty_mask();
 void add_signal(signal_mask& set, int signal_number);
-void change_mask(int how, const void* set, void* previous);
+bool change_mask(int how, const void* set, void* previous);
 
 // Gives every reserved signal the action the C library set for `like` a
 // moment ago, with `mask` held while it runs; a reserved signal the caller

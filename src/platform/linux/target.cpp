@@ -1,4 +1,4 @@
-// What the output path names on POSIX, found through a handle on the
+// What the output path names on Linux, found through a handle on the
 // directory that holds it.
 #include "target.hpp"
 

@@ -1,9 +1,10 @@
 // What a new file takes over from the file it replaces. The rule throughout:
 // whatever cannot be read or set, nobody may do more with the new file than
 // with the old one.
+#include "metadata.hpp"
+
 #include "access_list.hpp"
 #include "old_attributes.hpp"
-#include "shared.hpp"
 
 #include <cerrno>
 #include <optional>

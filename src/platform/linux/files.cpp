@@ -1,5 +1,6 @@
-// The plain file calls on POSIX. Every call that a signal can interrupt is
-// made again, and a descriptor set not to block is waited on.
+// The file calls that need Linux: an input named by one of the caller's
+// descriptors, a close that EINTR does not leave open, and the sizes that
+// procfs and sysfs make up.
 #include "files.hpp"
 
 #include "descriptor_path.hpp"
@@ -8,59 +9,16 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#ifdef __linux__
 #include <linux/magic.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
-#endif
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace platform {
 
 namespace {
-
-// Device numbers live apart from every (device, inode) pair: a node is only
-// a name for its device, and two nodes for one device are one file.
-constexpr std::uint64_t CHARACTER_DEVICES = UINT64_MAX;
-constexpr std::uint64_t BLOCK_DEVICES = UINT64_MAX - 1;
-
-} // namespace
-
-bool is_callers(int descriptor)
-{
-    const int flags = fcntl(descriptor, F_GETFD);
-    return flags >= 0 && (flags & FD_CLOEXEC) == 0;
-}
-
-file_identity identity_from(const struct stat& status)
-{
-    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
-        return {true, S_ISCHR(status.st_mode) ? CHARACTER_DEVICES : BLOCK_DEVICES,
-                static_cast<std::uint64_t>(status.st_rdev)};
-    }
-    return {true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-}
-
-namespace {
-
-bool wait_until_ready(int file, short events)
-{
-    pollfd ready{file, events, 0};
-    return again_if_interrupted([&] { return poll(&ready, 1, -1); }) > 0;
-}
-
-// Whether a call that failed with errno should simply be made again, once
-// `file` is ready for `events`.
-bool try_again(int file, short events)
-{
-    if (errno == EINTR) {
-        return true;
-    }
-    return (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_ready(file, events);
-}
 
 // Where the size a file system reports is no length: a file whose content
 // is made as it is read reports 0, and procfs and sysfs report 0 or a page
@@ -70,13 +28,8 @@ bool size_is_made_up(int file, const struct stat& status)
     if (status.st_size == 0) {
         return true;
     }
-#ifdef __linux__
     struct statfs system {};
     return fstatfs(file, &system) != 0 || system.f_type == PROC_SUPER_MAGIC || system.f_type == SYSFS_MAGIC;
-#else
-    static_cast<void>(file);
-    return false;
-#endif
 }
 
 // What can be read from `position` on, without moving the file's own
@@ -118,12 +71,6 @@ bool close_file(native_file file)
     return close(file) == 0 || errno == EINTR;
 }
 
-file_identity identity_of(native_file file)
-{
-    struct stat status {};
-    return file != NO_FILE && fstat(file, &status) == 0 ? identity_from(status) : file_identity{};
-}
-
 input_name look_up_input(const fs::path& path)
 {
     input_name input;
@@ -161,37 +108,6 @@ unique_file open_input(const input_name& input)
         again_if_interrupted([&] { return open(input.path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC); }));
 }
 
-std::ptrdiff_t read_some(native_file file, char* bytes, std::size_t count)
-{
-    for (;;) {
-        const ssize_t got = read(file, bytes, count);
-        if (got >= 0 || !try_again(file, POLLIN)) {
-            return got;
-        }
-    }
-}
-
-bool write_all(native_file file, const char* bytes, std::size_t count)
-{
-    while (count > 0) {
-        const ssize_t put = write(file, bytes, count);
-        if (put < 0 && try_again(file, POLLOUT)) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        bytes += put;
-        count -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-bool sync_file(native_file file)
-{
-    return again_if_interrupted([&] { return fsync(file); }) == 0 || errno == EINVAL || errno == EROFS;
-}
-
 std::optional<std::uint64_t> bytes_left(native_file file)
 {
     struct stat status {};
@@ -206,16 +122,6 @@ std::optional<std::uint64_t> bytes_left(native_file file)
         return length_by_reading(file, position);
     }
     return position < status.st_size ? static_cast<std::uint64_t>(status.st_size - position) : 0;
-}
-
-bool random_number(std::uint64_t& value)
-{
-    return getentropy(&value, sizeof value) == 0;
-}
-
-int last_error()
-{
-    return errno;
 }
 
 } // namespace platform

@@ -92,12 +92,15 @@ extern "C" void remove_and_end(int signal_number)
     }
     signal_mask just_this = empty_mask();
     add_signal(just_this, signal_number);
-    change_mask(SIG_UNBLOCK, &just_this, nullptr);
+    const bool unblocked = change_mask(SIG_UNBLOCK, &just_this, nullptr);
     // Not raise(), which the C library may refuse for a reserved signal.
     static_cast<void>(kill(getpid(), signal_number));
-    if (!by_default) {
+    // Still held, the signal waits until the handler returns and the mask
+    // from before it is put back, then does what it did before: ends the
+    // program as it would have, or goes to the handler that was there.
+    if (!by_default || (!unblocked && getpid() != 1)) {
         errno = saved_errno;
-        return; // handed on to the handler that was there before
+        return;
     }
     // Reached only where the signal cannot end the process: as process 1 of
     // a PID namespace. End it as a shell reports a death by that signal.
@@ -139,21 +142,27 @@ void set_handlers_once()
 
 } // namespace
 
-// `previous_` holds the mask before as change_mask gave it.
+// `previous_` holds the mask before as change_mask gave it. Where the
+// kernel refuses the hold, the run goes on unheld (a signal at just that
+// moment may leave the new file behind, as SIGKILL may), and nothing but the
+// hold is ever undone: the caller's own mask stays.
 signals_held::signals_held()
 {
     const int saved_errno = errno;
     static_assert(sizeof(signal_mask) <= sizeof previous_);
     sigemptyset(&previous_);
     const signal_mask ending = ending_mask();
-    change_mask(SIG_BLOCK, &ending, &previous_);
+    held_ = change_mask(SIG_BLOCK, &ending, &previous_);
     errno = saved_errno;
 }
 
 signals_held::~signals_held()
 {
     const int saved_errno = errno;
-    change_mask(SIG_SETMASK, &previous_, nullptr);
+    // Refused now, the signals stay held to the end of the run.
+    if (held_) {
+        static_cast<void>(change_mask(SIG_SETMASK, &previous_, nullptr));
+    }
     errno = saved_errno;
 }
 

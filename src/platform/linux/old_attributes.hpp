@@ -1,7 +1,7 @@
 // The attributes of the file an output replaces, read as they stood at one
 // moment, and without /proc where need be.
-#ifndef PALCONV_PLATFORM_POSIX_OLD_ATTRIBUTES_HPP
-#define PALCONV_PLATFORM_POSIX_OLD_ATTRIBUTES_HPP
+#ifndef PALCONV_PLATFORM_LINUX_OLD_ATTRIBUTES_HPP
+#define PALCONV_PLATFORM_LINUX_OLD_ATTRIBUTES_HPP
 
 #include "target.hpp"
 

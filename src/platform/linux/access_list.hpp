@@ -1,7 +1,7 @@
 // A POSIX access control list in the kernel's own form, the value of the
 // system.posix_acl_access attribute, and what it grants whom.
-#ifndef PALCONV_PLATFORM_POSIX_ACCESS_LIST_HPP
-#define PALCONV_PLATFORM_POSIX_ACCESS_LIST_HPP
+#ifndef PALCONV_PLATFORM_LINUX_ACCESS_LIST_HPP
+#define PALCONV_PLATFORM_LINUX_ACCESS_LIST_HPP
 
 #include <optional>
 #include <string>

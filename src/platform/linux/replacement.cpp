@@ -1,8 +1,9 @@
-// The new file on POSIX: unnamed until it is whole where the file system
+// The new file on Linux: unnamed until it is whole where the file system
 // allows (O_TMPFILE), named at random otherwise; either way made, named,
 // renamed and removed relative to the handle on the output's directory.
 #include "replacement.hpp"
 
+#include "metadata.hpp"
 #include "shared.hpp"
 #include "signals.hpp"
 #include "unnamed_file.hpp"
@@ -10,11 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <string>
 #include <sys/ioctl.h>
-#ifdef __linux__
-#include <linux/fs.h>
-#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,13 +51,8 @@ bool only_adds_names(int directory)
         return (status.stx_attributes & STATX_ATTR_APPEND) != 0;
     }
 #endif
-#ifdef FS_IOC_GETFLAGS
     int flags = 0;
     return ioctl(directory, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
-#else
-    static_cast<void>(directory);
-    return false;
-#endif
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// Linux: a descriptor is named through this process's own descriptor table,
+// A descriptor is named through this process's own descriptor table,
 // /proc/PID/fd (or /proc/PID/task/TID/fd), which is also known as /dev/fd,
 // /proc/self/fd and /proc/thread-self/fd; and /dev/stdin, /dev/stdout and
 // /dev/stderr name descriptors 0, 1 and 2, as the shell takes them in a
@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -49,14 +51,18 @@ bool same_directory(const struct stat& status, const char* other_path)
 }
 
 // An entry of the table is the number written as the kernel writes it: no
-// sign, no leading zero. Any other name in the table names nothing.
+// sign, no leading zero, and within an int. Any other name in the table
+// names nothing.
 named_descriptor table_entry(const std::string& name)
 {
     const bool canonical = all_digits(name) && (name == "0" || name[0] != '0');
-    if (!canonical || name.size() > std::to_string(INT_MAX).size() || std::stol(name) > INT_MAX) {
+    const char* const end = name.data() + name.size();
+    int number = -1;
+    const std::from_chars_result read = std::from_chars(name.data(), end, number);
+    if (!canonical || read.ec != std::errc() || read.ptr != end) {
         return {kind::unknown, -1};
     }
-    return {kind::descriptor, static_cast<int>(std::stol(name))};
+    return {kind::descriptor, number};
 }
 
 named_descriptor standard_stream(const std::string& name)

@@ -9,7 +9,7 @@ import subprocess
 from pathlib import Path
 
 from e2e_harness import TIMEOUT, Failure, Skipped, case, check, check_equal, dev_listing, traced_environment
-from output_path import limit_file_size, stopped_tracee
+from output_path import held_run, limit_file_size
 
 
 @case(private_dev=True)
@@ -170,11 +170,9 @@ def dev_reached_after_the_path_was_looked_at_is_still_dev(t):
     (t.dir / "L").mkdir()
     t.write("o.txt", b"")
     dev = dev_listing()
-    strace = ["strace", "-f", "-qq", "-o", "/dev/null", "--seccomp-bpf", "-e", "trace=openat",
-              "-e", f"inject=openat:delay_enter=2000000:when={occurrence}"]
-    with open(t.dir / "o.txt", "ab") as stdout:
-        process = t.program.start(["in.bin", "L/stdout"], t.dir, wrapper=strace, env=environment, stdout=stdout)
-        stopped_tracee(t, process)
+    with open(t.dir / "o.txt", "ab") as stdout, \
+            held_run(t, ["in.bin", "L/stdout"], "openat", occurrence, "delay_enter=2000000", env=environment,
+                     stdout=stdout) as (process, _):
         (t.dir / "L").rmdir()
         os.symlink("/dev", t.dir / "L")
         captured = process.communicate(timeout=TIMEOUT)

@@ -30,6 +30,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 SKIPPED = 77
@@ -102,6 +103,18 @@ def check(condition, what):
 def check_equal(actual, expected, what):
     if actual != expected:
         raise Failure(f"{what}:\n  expected {expected!r}\n  actual   {actual!r}")
+
+
+def wait_until(condition, what, timeout=TIMEOUT, interval=0.005):
+    """The first true value of `condition()`, looked at every `interval`
+    seconds, for a state that nothing announces (a process's, a pipe's);
+    fails the case if `what` has not come within `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while not (value := condition()):
+        if time.monotonic() > deadline:
+            raise Failure(f"{what} did not come within {timeout} s")
+        time.sleep(interval)
+    return value
 
 
 # The usage text's line for the option, the same in both programs.

@@ -2,14 +2,14 @@
 files, limits set for a run, a traced run held at one call, and how wine
 spells this machine's paths."""
 
-import os
+import contextlib
 import re
 import resource
 import signal
-import time
 from pathlib import Path
 
-from e2e_harness import TIMEOUT, Failure
+from e2e_harness import TIMEOUT, Failure, check
+from watch import Watch
 
 
 TEMPORARY_NAME = re.compile(r"\.(un)?palconv-[0-9a-f]{16}\.tmp")
@@ -28,25 +28,32 @@ def temporary_files(t):
     return [name for name in t.listing() if TEMPORARY_NAME.fullmatch(name)]
 
 
-def stopped_tracee(t, process):
-    """The pid of the program that strace `process` runs, once it has stayed
-    stopped at one call for a while, as a delay injected there holds it."""
-    deadline = time.monotonic() + TIMEOUT
-    children = Path(f"/proc/{process.pid}/task/{process.pid}/children")
-    seen = None
-    while time.monotonic() < deadline and process.poll() is None:
-        pids = children.read_text().split() if children.exists() else []
-        try:
-            now = pids and os.readlink(f"/proc/{pids[0]}/exe") == os.path.realpath(t.program.path) and \
-                "State:\tt" in Path(f"/proc/{pids[0]}/status").read_text() and \
-                Path(f"/proc/{pids[0]}/syscall").read_text()
-        except OSError:
-            now = None
-        if now and now == seen:
-            return int(pids[0])
-        seen = now
-        time.sleep(0.2)
-    raise Failure("the traced program never reached its traced call")
+@contextlib.contextmanager
+def held_run(t, args, call, occurrence, injected, **options):
+    """Starts the program under strace, which holds it at the `occurrence`th
+    `call` as `injected` (an inject option such as delay_enter=2000000)
+    says, and gives the run and the program's pid once it is held there.
+    strace logs a call's entry before it holds the call, so the entry
+    appearing in its log is the moment."""
+    log = t.dir.parent / f"{t.dir.name}.held"
+    log.write_bytes(b"")
+    strace = ["strace", "-f", "-qq", "-o", str(log), "--seccomp-bpf", "-e", f"trace={call}",
+              "-e", f"inject={call}:{injected}:when={occurrence}"]
+    entry = re.compile(rf"^(\d+) +{call}\(", re.MULTILINE)
+
+    def entries():
+        return entry.findall(log.read_text())
+
+    try:
+        with Watch(log, Watch.MODIFY) as watch:
+            process = t.program.start(args, t.dir, wrapper=strace, **options)
+            if not watch.until(lambda: len(entries()) >= occurrence or process.poll() is not None, TIMEOUT):
+                raise Failure(f"the traced program did not reach {call} #{occurrence} within {TIMEOUT} s")
+        found = entries()
+        check(len(found) >= occurrence, f"the traced program ended before {call} #{occurrence}: {found}")
+        yield process, int(found[occurrence - 1])
+    finally:
+        log.unlink(missing_ok=True)
 
 
 def windows_path(path):

@@ -2,15 +2,16 @@
 as process 1, or with its directory moved. The old output survives and
 nothing of the program's is left behind."""
 
+import fcntl
 import os
 import random
 import shutil
 import signal
-import time
 from pathlib import Path
 
 from e2e_harness import TIMEOUT, Skipped, case, check, check_equal, traced_environment
-from output_path import stopped_tracee, temporary_files
+from output_path import held_run, temporary_files
+from watch import Watch
 
 
 def start_on_endless_fifo(t, wrapper=(), **options):
@@ -122,9 +123,11 @@ def ignored_signal_stays_ignored(t):
     process, fifo = start_on_endless_fifo(t, preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
     with fifo:
         process.send_signal(signal.SIGHUP)
-        fifo.write(bytes(999))
+        # Twice what the FIFO holds, in whole words and entries: the write
+        # ends only once the run has read past the signal, and so has been
+        # handed it, had it not kept it ignored.
+        fifo.write(bytes(6 * (fcntl.fcntl(fifo, fcntl.F_GETPIPE_SZ) // 3)))
         fifo.flush()
-        time.sleep(0.2)
         check_equal(process.poll(), None, "run after an ignored SIGHUP")
         fifo.write(t.program.small)
     captured = process.communicate(timeout=TIMEOUT)
@@ -135,15 +138,23 @@ def ignored_signal_stays_ignored(t):
 @case(posix_only=True)
 def interrupted_at_random_moments(t):
     # A signal at any moment, even as the temporary file is being made, leaves
-    # nothing but the old output.
+    # nothing but the old output. The moments are the steps that the runs of
+    # a batch take on the directory's files, as inotify tells them, each run
+    # signalled at a step of the batch drawn at random.
     t.write("in.bin", t.program.sample(1 << 20, 8))
+    t.write("out.pal", b"old")
+    with Watch(t.dir, Watch.EVERY) as watch:
+        t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"])
+        steps = len(watch.so_far())
     t.write("out.pal", b"old")
     generator = random.Random(9)
     for batch in range(30):
-        processes = [t.program.start(["in.bin", "out.pal"], t.dir) for _ in range(10)]
-        for process in processes:
-            time.sleep(generator.uniform(0, 0.002))
-            process.send_signal(generator.choice([signal.SIGINT, signal.SIGTERM, signal.SIGHUP]))
+        with Watch(t.dir, Watch.EVERY) as watch:
+            processes = [t.program.start(["in.bin", "out.pal"], t.dir) for _ in range(10)]
+            moments = sorted(generator.randrange(steps * len(processes)) for _ in processes)
+            for process, moment in zip(processes, moments):
+                watch.count_to(moment, processes)
+                process.send_signal(generator.choice([signal.SIGINT, signal.SIGTERM, signal.SIGHUP]))
         for process in processes:
             process.communicate(timeout=TIMEOUT)
         listing = t.listing()
@@ -159,11 +170,10 @@ def process_1_ends_on_sigterm(t):
         raise Skipped("process 1 would be the command prefix or emulator, not the program")
     process, fifo = start_on_endless_fifo(t, wrapper=["unshare", "--pid", "--fork", "--kill-child"])
     with fifo:
-        deadline = time.monotonic() + TIMEOUT
-        children = Path(f"/proc/{process.pid}/task/{process.pid}/children")
-        while not children.read_text().split() and time.monotonic() < deadline:
-            time.sleep(0.01)
-        os.kill(int(children.read_text().split()[0]), signal.SIGTERM)
+        # unshare's child is the program, which is reading the FIFO by now.
+        children = Path(f"/proc/{process.pid}/task/{process.pid}/children").read_text().split()
+        check(len(children) == 1, f"the children of unshare: {children}")
+        os.kill(int(children[0]), signal.SIGTERM)
         process.communicate(timeout=TIMEOUT)
     check_equal(process.returncode, 128 + signal.SIGTERM, "status of process 1 after SIGTERM")
     check_equal(t.read("out.pal"), b"old", "output")
@@ -192,17 +202,17 @@ def reserved_signals_leave_nothing(t):
     environment = traced_environment(t)
     # The unnamed file between its link and its rename; the named one as it
     # is made durable.
-    moment = "fsync:delay_enter=2000000" if t.program.named_temporaries else "linkat:delay_exit=2000000"
-    strace = ["strace", "-f", "-qq", "-o", "/dev/null", "--seccomp-bpf", "-e", f"trace={moment.split(':')[0]}",
-              "-e", f"inject={moment}:when=1"]
+    call, injected = ("fsync", "delay_enter=2000000") if t.program.named_temporaries else \
+        ("linkat", "delay_exit=2000000")
+    moment = f"{call}:{injected}"
     data = t.program.sample(600, 34)
     for sig in RESERVED_SIGNALS:
         (t.dir / "in.fifo").unlink(missing_ok=True)
         t.write("in.bin", data)
         t.write("out.pal", b"old")
-        process = t.program.start(["in.bin", "out.pal"], t.dir, wrapper=strace, env=environment)
-        os.kill(stopped_tracee(t, process), sig)
-        process.communicate(timeout=TIMEOUT)
+        with held_run(t, ["in.bin", "out.pal"], call, 1, injected, env=environment) as (process, program):
+            os.kill(program, sig)
+            process.communicate(timeout=TIMEOUT)
         # strace reports a death by a signal it cannot raise itself as a shell would.
         check(process.returncode in (-sig, 128 + sig), f"status {process.returncode} after signal {sig} at {moment}")
         check_equal(t.listing(), ["in.bin", "out.pal"], f"files after signal {sig} at {moment}")

@@ -3,10 +3,10 @@
 messages go, and what is read."""
 
 import os
+import select
 import socket
-import time
 
-from e2e_harness import TIMEOUT, case, check_equal, dev_listing, users
+from e2e_harness import TIMEOUT, case, check_equal, dev_listing, users, wait_until
 
 
 @case(posix_only=True, private_dev=True)
@@ -116,8 +116,11 @@ def waits_on_a_descriptor_that_does_not_block(t):
     os.set_blocking(write_end, False)
     with open(read_end, "rb") as reader:
         process = t.program.start(["in.bin", "/dev/stdout"], t.dir, stdout=write_end)
+        # Nothing is read until the pipe has no room left, which the run's
+        # next write then finds.
+        wait_until(lambda: not select.select([], [write_end], [], 0)[1] or process.poll() is not None,
+                   "a full pipe")
         os.close(write_end)
-        time.sleep(0.3)
         received = reader.read()
     captured = process.communicate(timeout=TIMEOUT)
     check_equal((process.returncode, captured), (0, (None, b"")), "run into a pipe that does not block")

@@ -3,10 +3,9 @@ for deletion from the start, so that nothing of it is left, however the run
 ends."""
 
 import signal
-import time
 from pathlib import Path
 
-from e2e_harness import TIMEOUT, Failure, case, check, check_equal
+from e2e_harness import TIMEOUT, Failure, case, check, check_equal, wait_until
 from output_path import is_temporary, temporary_files
 from watch import Watch
 
@@ -20,24 +19,24 @@ WINE_SLEEP_SYSCALLS = {"308", "413", "142", "162", "267", "407"}
 def wait_until_asleep(process):
     """Waits until the run's main thread sleeps in wine's Sleep; returns
     False if the run ends first."""
-    deadline = time.monotonic() + TIMEOUT
-    while process.poll() is None and time.monotonic() < deadline:
+    def asleep_or_ended():
+        if process.poll() is not None:
+            return "ended"
         try:
-            if Path(f"/proc/{process.pid}/syscall").read_text().split()[0] in WINE_SLEEP_SYSCALLS:
-                return True
+            number = Path(f"/proc/{process.pid}/syscall").read_text().split()[0]
         except (OSError, IndexError):
-            pass
-        time.sleep(0.001)
-    return False
+            return None
+        return "asleep" if number in WINE_SLEEP_SYSCALLS else None
+
+    return wait_until(asleep_or_ended, "the run asleep in Sleep, or its end", interval=0.001) == "asleep"
 
 
 def temporary_files_once_gone(t):
     """The temporary files left once wine has closed an ended run's handles:
     its server does that, and removes what they mark, when it sees that the
     process has gone, a moment after the process has ended."""
-    deadline = time.monotonic() + 10
-    while temporary_files(t) and time.monotonic() < deadline:
-        time.sleep(0.01)
+    with Watch(t.dir, Watch.DELETE) as watch:
+        watch.until(lambda: not temporary_files(t), 10)
     return temporary_files(t)
 
 

@@ -151,7 +151,7 @@ def dev_entries_are_never_made_or_replaced(t):
     check_equal(dev_listing(), dev, "/dev at the end")
 
 
-@case(posix_only=True, private_dev=True, root=True)
+@case(posix_only=True, private_dev=True, root=True, direct=True)
 def dev_reached_after_the_path_was_looked_at_is_still_dev(t):
     # A directory on the output path that becomes a link to /dev once the
     # path has been looked at: the directory the program opened counts, and

@@ -246,12 +246,18 @@ class Case:
 class Registered:
     """A case and what it needs. `only` names the one program it is about
     (None: it holds for every program); `lock` names a resource that no two
-    cases may use at once, such as the wine prefix's drive letters."""
+    cases may use at once, such as the wine prefix's drive letters.
+    `direct`: the case must reach the program itself (under strace, as
+    process 1, with the signals the C library keeps), which no emulator or
+    command prefix lets it; `without_proc`: it runs the program without
+    /proc, which a sanitizer's run-time cannot start without either."""
     function: object
     posix_only: bool = False
     private_dev: bool = False
     root: bool = False
     windows_only: bool = False
+    direct: bool = False
+    without_proc: bool = False
     only: str = None
     lock: str = None
 
@@ -270,12 +276,10 @@ def case(**needs):
 
 def traced_environment(t):
     """The environment for running the program under strace, where a leak
-    checker cannot work; skips the case where strace cannot reach the
-    program itself."""
+    checker cannot work; skips the case where there is no strace. Only a
+    case registered `direct` has the program itself to trace."""
     if not shutil.which("strace"):
-        raise Skipped("needs strace")
-    if t.program.prefixed:
-        raise Skipped("strace would trace the command prefix or emulator, not the program")
+        raise Skipped("needs strace (Debian's strace)")
     return dict(os.environ, ASAN_OPTIONS=":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
 
 
@@ -384,13 +388,37 @@ def cases_for(program):
     return [name for name, entry in CASES.items() if entry.only in (None, program)]
 
 
-def skip_reason(args, entry):
+def build_reason(args, entry):
+    """Why a build such as `args` describes can never run the case, or None:
+    such a build does not register it."""
     if entry.posix_only and args.windows:
         return "needs POSIX (FIFOs, signals, links, file modes or limits)"
     if entry.windows_only and not args.windows:
         return "for the Windows program"
+    if entry.direct and args.emulator:
+        return "must reach the program itself, which runs under an emulator here"
+    if entry.without_proc and (args.emulator or args.sanitized):
+        return "needs a program that runs by itself without /proc, as a sanitizer's or an emulator's cannot"
+    return None
+
+
+def registered(args):
+    """The cases that a build such as `args` describes registers for its program."""
+    return [name for name in cases_for(args.program) if build_reason(args, CASES[name]) is None]
+
+
+def skip_reason(args, entry):
+    """Why this run cannot run the case: the build's reason, where it is run
+    by hand, or the machine's or the run's."""
+    reason = build_reason(args, entry)
+    if reason:
+        return reason
     if entry.root and os.geteuid() != 0:
         return "needs root"
+    if (entry.direct or entry.without_proc) and shlex.split(os.environ.get("PALCONV_PREFIX", "")):
+        return "must reach the program itself, which runs under the command prefix in PALCONV_PREFIX here"
+    if entry.without_proc and b"__asan_init" in Path(args.binary).read_bytes():
+        return "needs a program that runs by itself without /proc, as a sanitizer's cannot"
     return None
 
 
@@ -413,6 +441,8 @@ def main():
     parser.add_argument("--case", help="the case to run")
     parser.add_argument("--emulator", default="", help="command that runs the program, ';'-separated")
     parser.add_argument("--windows", action="store_true", help="the program is a Windows program")
+    parser.add_argument("--sanitized", action="store_true",
+                        help="the program is built with a sanitizer, whose run-time needs /proc")
     parser.add_argument("--version", default=project_version(), help="the version the usage text names")
     parser.add_argument("--helpers", help="where the Windows helper programs are")
     parser.add_argument("--named-temporaries", action="store_true",
@@ -421,10 +451,10 @@ def main():
     parser.add_argument("binary", nargs="?", help="the built program")
     args = parser.parse_args()
     if args.list:
-        print(";".join(cases_for(args.program)), end="")
+        print(";".join(registered(args)), end="")
         return 0
     if args.list_locks:
-        print(";".join(f"{name}={CASES[name].lock}" for name in cases_for(args.program) if CASES[name].lock), end="")
+        print(";".join(f"{name}={CASES[name].lock}" for name in registered(args) if CASES[name].lock), end="")
         return 0
     if args.case not in cases_for(args.program):
         parser.error(f"--case must name one of the cases for {args.program}; --list prints them")

@@ -7,7 +7,6 @@ import shutil
 import struct
 import subprocess
 import threading
-from pathlib import Path
 
 from e2e_harness import (ACL, DEFAULT_ACL, GROUP, GROUP_OBJ, MASK, NOBODY, OTHER, USER, USER_OBJ, Skipped, access_of,
                          acl_value, case, check, check_equal, traced_environment, wider_access)
@@ -66,7 +65,7 @@ def replaced_output_keeps_its_access_list_and_attributes(t):
     check_equal(os.getxattr(t.dir / "out.pal", "user.origin"), b"level 3 tiles", "attribute")
 
 
-@case(posix_only=True)
+@case(posix_only=True, direct=True)
 def access_list_that_cannot_be_copied_grants_no_more(t):
     # Where the list cannot be set on the new file, its mask (rw) must not
     # become the group's bits: the group itself had nothing.
@@ -95,12 +94,10 @@ def replaced_output_keeps_its_owner(t):
     check_equal((status.st_uid, status.st_gid), (1234, 5678), "owner and group")
 
 
-@case(posix_only=True, root=True)
+@case(posix_only=True, root=True, without_proc=True)
 def replaces_outputs_without_proc(t):
     # Without /proc, a user who may not link a file by its handle cannot name
     # an unnamed file: the new file must be named from the start instead.
-    if t.program.prefixed or b"__asan_init" in Path(t.program.path).read_bytes():
-        raise Skipped("needs a program that runs by itself without /proc, as a sanitizer's cannot")
     t.dir.chmod(0o777)
     data = t.program.sample(900, 23)
     t.write("in.bin", data)
@@ -142,7 +139,7 @@ def traced_as(t, *options):
     return [("as root", 1234, strace), ("as nobody", NOBODY, strace + ["-u", "nobody"])]
 
 
-@case(posix_only=True)
+@case(posix_only=True, direct=True)
 def unreadable_attributes_grant_no_more(t):
     # An old file's attributes that cannot be listed or read are never set,
     # and the new file then grants nobody more than the old one did.
@@ -198,12 +195,10 @@ def access_list_changed_during_the_run_grants_no_more(t):
         check_equal(wider_access(widest, access_of(t.dir / "out.pal")), [], f"who gained in run {attempt}")
 
 
-@case(posix_only=True, root=True)
+@case(posix_only=True, root=True, without_proc=True)
 def access_list_is_kept_without_proc(t):
     # Without /proc the old file's attributes are read through a handle on
     # it, by root and by its owner alike.
-    if t.program.prefixed or b"__asan_init" in Path(t.program.path).read_bytes():
-        raise Skipped("needs a program that runs by itself without /proc, as a sanitizer's cannot")
     t.dir.chmod(0o777)
     data = t.program.sample(500, 31)
     t.write("in.bin", data)

@@ -9,7 +9,7 @@ import shutil
 import signal
 from pathlib import Path
 
-from e2e_harness import TIMEOUT, Skipped, case, check, check_equal, traced_environment
+from e2e_harness import TIMEOUT, case, check, check_equal, traced_environment
 from output_path import held_run, temporary_files
 from watch import Watch
 
@@ -162,12 +162,10 @@ def interrupted_at_random_moments(t):
         check(t.read("out.pal") in [b"old", t.program.expected(t.read("in.bin"))], "output is neither old nor whole")
 
 
-@case(posix_only=True, root=True)
+@case(posix_only=True, root=True, direct=True)
 def process_1_ends_on_sigterm(t):
     # As the first process of a PID namespace, where a signal re-raised by a
     # handler does not end a process.
-    if t.program.prefixed:
-        raise Skipped("process 1 would be the command prefix or emulator, not the program")
     process, fifo = start_on_endless_fifo(t, wrapper=["unshare", "--pid", "--fork", "--kill-child"])
     with fifo:
         # unshare's child is the program, which is reading the FIFO by now.
@@ -184,13 +182,11 @@ def process_1_ends_on_sigterm(t):
 RESERVED_SIGNALS = range(32, signal.SIGRTMIN)
 
 
-@case(posix_only=True)
+@case(posix_only=True, direct=True)
 def reserved_signals_leave_nothing(t):
     # Signals 32 and 33 end the run like any other: with the old output and
     # nothing of the program's, while it reads; held, while its new file is
     # put in place, so that the run ends with the new output there.
-    if t.program.prefixed:
-        raise Skipped("valgrind and qemu keep the real-time signals for themselves")
     for sig in RESERVED_SIGNALS:
         process, fifo = start_on_endless_fifo(t)
         with fifo:

@@ -8,8 +8,9 @@ import stat
 import subprocess
 from pathlib import Path
 
-from e2e_harness import TIMEOUT, Failure, Skipped, case, check, check_equal, dev_listing, traced_environment
+from e2e_harness import Failure, Skipped, case, check, check_equal, dev_listing, finish, traced_environment
 from output_path import held_run, limit_file_size
+from waits import read_fifo
 
 
 @case(private_dev=True)
@@ -31,9 +32,8 @@ def writes_into_devices_and_fifos(t):
     check(stat.S_ISCHR(os.stat("/dev/full").st_mode), "/dev/full is no longer a device")
     os.mkfifo(t.dir / "out.fifo")
     process = t.program.start(["in.bin", "out.fifo"], t.dir)
-    with open(t.dir / "out.fifo", "rb") as fifo:
-        received = fifo.read()
-    stdout, stderr = process.communicate(timeout=TIMEOUT)
+    received = read_fifo(t.dir / "out.fifo", process)
+    stdout, stderr = finish(process)
     check_equal((process.returncode, stdout, stderr), (0, b"", b""), "run into a FIFO")
     check_equal(received, t.program.expected(data), "palette read from a FIFO")
     check_equal(t.listing(), ["in.bin", "out.fifo"], "files after a run into a FIFO")
@@ -60,11 +60,9 @@ def unusable_output_is_refused_before_the_input_is_opened(t):
     for output in ["d", "d/", ".", "", "/dev/fd/9", "no dir/out.pal"]:
         process = t.program.start(["in.fifo", output], t.dir)
         try:
-            captured = process.communicate(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.communicate()
-            raise Failure(f"the run into {output!r} waited for its input")
+            captured = finish(process, timeout=10)
+        except Failure as failure:
+            raise Failure(f"the run into {output!r} waited for its input: {failure}") from None
         check_equal((process.returncode, captured), (1, (t.program.failure(t.program.cant_open(output)), b"")),
                     f"run into {output!r}")
     check_equal(t.listing(), ["d", "in.fifo"], "files after the runs")
@@ -100,7 +98,7 @@ def same_node_is_refused(t):
             target = append if stdout else subprocess.PIPE
             process = t.program.start([input_name, output_name], t.dir, stdin=stdin, stdout=target,
                                       stderr=subprocess.PIPE)
-            captured = process.communicate(timeout=TIMEOUT)
+            captured = finish(process)
         # Where the output is standard output, the message goes to standard
         # error, so that nothing but palette bytes reaches the output.
         expected = (None, message) if stdout else (message, b"")
@@ -175,7 +173,7 @@ def dev_reached_after_the_path_was_looked_at_is_still_dev(t):
                      stdout=stdout) as (process, _):
         (t.dir / "L").rmdir()
         os.symlink("/dev", t.dir / "L")
-        captured = process.communicate(timeout=TIMEOUT)
+        captured = finish(process)
     check_equal((process.returncode, captured), (1, (None, t.program.failure(t.program.cant_open("L/stdout")))),
                 "run into L/stdout once L is /dev")
     check_equal(dev_listing(), dev, "/dev after the run")

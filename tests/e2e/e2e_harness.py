@@ -117,6 +117,37 @@ def wait_until(condition, what, timeout=TIMEOUT, interval=0.005):
     return value
 
 
+def stuck(process, what):
+    """Kills `process`, which has not done what it should have in time, and
+    gives the failure that says `what` and what the run printed."""
+    process.kill()
+    try:
+        stdout, stderr = process.communicate(timeout=10)
+    except subprocess.TimeoutExpired:  # what the run started still holds its streams
+        stdout = stderr = b"(not known: its streams are still held)"
+    return Failure(f"{what}; the run was killed, having printed {stdout!r} on its standard output and {stderr!r}"
+                   " on its standard error")
+
+
+def ended(process, what):
+    """The failure that says `what` of the run `process`, which has ended,
+    with its exit status and what it printed."""
+    stdout, stderr = finish(process, timeout=10)
+    return Failure(f"{what}: the run ended with status {process.returncode}, having printed {stdout!r} on its"
+                   f" standard output and {stderr!r} on its standard error")
+
+
+def finish(process, data=None, timeout=TIMEOUT):
+    """The standard output and error of `process` (None for a stream it got
+    no pipe for) once it has ended, with `data` written to its standard
+    input. A run still going after `timeout` seconds is killed and fails
+    the case."""
+    try:
+        return process.communicate(data, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise stuck(process, f"the run did not end within {timeout} s") from None
+
+
 # The usage text's line for the option, the same in both programs.
 FORMAT_LINE = "    [--format=NAME] before the paths, NAME one of raw, act, jasc, gpl, riff, hex, paintnet, png"
 
@@ -209,7 +240,7 @@ class Program:
 
     def run(self, args, cwd, **options):
         process = self.start(args, cwd, **options)
-        stdout, stderr = process.communicate(timeout=TIMEOUT)
+        stdout, stderr = finish(process)
         return process.returncode, stdout, stderr
 
 
@@ -370,7 +401,7 @@ def dev_listing():
 def make_private_dev():
     """Mounts a tmpfs on /dev, in this process's own mount namespace, with the
     few links and nodes the cases name."""
-    subprocess.run(["mount", "-t", "tmpfs", "palconv-dev", "/dev"], check=True)
+    subprocess.run(["mount", "-t", "tmpfs", "palconv-dev", "/dev"], check=True, timeout=TIMEOUT)
     for name, target in [("fd", "/proc/self/fd"), ("stdin", "/proc/self/fd/0"),
                          ("stdout", "/proc/self/fd/1"), ("stderr", "/proc/self/fd/2")]:
         os.symlink(target, f"/dev/{name}")
@@ -426,7 +457,7 @@ def enter_private_dev(args):
     """Runs the harness again inside a private mount namespace; returns only
     if that cannot be made."""
     namespace = ["unshare", "--mount", "--propagation", "private"]
-    if subprocess.run(namespace + ["true"], capture_output=True).returncode != 0:
+    if subprocess.run(namespace + ["true"], capture_output=True, timeout=TIMEOUT).returncode != 0:
         return
     os.execvp(namespace[0], namespace + [sys.executable, sys.argv[0], *sys.argv[1:], "--in-private-dev"])
 
@@ -479,6 +510,9 @@ def main():
             entry.function(Case(program, directory))
         except Failure as failure:
             print(f"FAILED {args.case}: {failure}")
+            return 1
+        except subprocess.TimeoutExpired as expired:
+            print(f"FAILED {args.case}: {expired}, having printed {expired.stdout!r} and {expired.stderr!r}")
             return 1
         except Skipped as reason:
             print(f"SKIPPED {args.case}: {reason}")

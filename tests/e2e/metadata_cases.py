@@ -8,8 +8,8 @@ import struct
 import subprocess
 import threading
 
-from e2e_harness import (ACL, DEFAULT_ACL, GROUP, GROUP_OBJ, MASK, NOBODY, OTHER, USER, USER_OBJ, Skipped, access_of,
-                         acl_value, case, check, check_equal, traced_environment, wider_access)
+from e2e_harness import (ACL, DEFAULT_ACL, GROUP, GROUP_OBJ, MASK, NOBODY, OTHER, TIMEOUT, USER, USER_OBJ, Skipped,
+                         access_of, acl_value, case, check, check_equal, traced_environment, wider_access)
 
 
 @case(posix_only=True)
@@ -38,7 +38,7 @@ def replaced_output_keeps_its_permissions(t):
 
 def access_list(t, name):
     result = subprocess.run(["getfacl", "--omit-header", "--numeric", name], cwd=t.dir,
-                            capture_output=True, text=True, check=True)
+                            capture_output=True, text=True, check=True, timeout=TIMEOUT)
     return result.stdout
 
 
@@ -51,7 +51,7 @@ def replaced_output_keeps_its_access_list_and_attributes(t):
     t.write("in.bin", t.program.small)
     t.write("out.pal", b"old")
     (t.dir / "out.pal").chmod(0o600)
-    subprocess.run(["setfacl", "-m", "u:1:rw", "out.pal"], cwd=t.dir, check=True)
+    subprocess.run(["setfacl", "-m", "u:1:rw", "out.pal"], cwd=t.dir, check=True, timeout=TIMEOUT)
     try:
         os.setxattr(t.dir / "out.pal", "user.origin", b"level 3 tiles")
     except OSError:
@@ -76,7 +76,7 @@ def access_list_that_cannot_be_copied_grants_no_more(t):
     t.write("in.bin", t.program.small)
     t.write("out.pal", b"old")
     (t.dir / "out.pal").chmod(0o600)
-    subprocess.run(["setfacl", "-m", "u:1:rw,g::-", "out.pal"], cwd=t.dir, check=True)
+    subprocess.run(["setfacl", "-m", "u:1:rw,g::-", "out.pal"], cwd=t.dir, check=True, timeout=TIMEOUT)
     t.expect(["in.bin", "out.pal"], 0, b"", ["in.bin", "out.pal"],
              wrapper=strace + ["-e", "trace=fsetxattr", "-e", "inject=fsetxattr:error=EOPNOTSUPP"],
              env=environment)

@@ -5,7 +5,7 @@ path holds once the run is done, whatever else runs beside it."""
 import os
 import subprocess
 
-from e2e_harness import TIMEOUT, Skipped, case, check, check_equal
+from e2e_harness import TIMEOUT, Skipped, case, check, check_equal, finish
 from output_path import limit_file_size
 
 
@@ -147,7 +147,7 @@ def append_only_directory_keeps_only_whole_files(t):
     # a new one appears whole.
     (t.dir / "logs").mkdir()
     (t.dir / "logs" / "old.pal").write_bytes(b"old")
-    if subprocess.run(["chattr", "+a", "logs"], cwd=t.dir, capture_output=True).returncode != 0:
+    if subprocess.run(["chattr", "+a", "logs"], cwd=t.dir, capture_output=True, timeout=TIMEOUT).returncode != 0:
         raise Skipped("chattr +a is not supported here")
     try:
         data = t.program.sample(1000, 18)
@@ -165,7 +165,7 @@ def append_only_directory_keeps_only_whole_files(t):
         check_equal(sorted(p.name for p in (t.dir / "logs").iterdir()), expected, "logs")
         check_equal((t.dir / "logs" / "old.pal").read_bytes(), b"old", "old output")
     finally:
-        subprocess.run(["chattr", "-a", "logs"], cwd=t.dir, check=True)
+        subprocess.run(["chattr", "-a", "logs"], cwd=t.dir, check=True, timeout=TIMEOUT)
 
 
 @case(posix_only=True)
@@ -200,7 +200,7 @@ def concurrent_runs_leave_one_whole_palette(t):
         t.write(f"in{i}.bin", data)
     processes = [t.program.start([f"in{i}.bin", "out.pal"], t.dir) for i in range(len(inputs))]
     for process in processes:
-        stdout, stderr = process.communicate(timeout=TIMEOUT)
+        stdout, stderr = finish(process)
         check_equal((process.returncode, stdout, stderr), (0, b"", b""), "concurrent run")
     check(t.read("out.pal") in [t.program.expected(data) for data in inputs], "output is not one whole palette")
     check_equal(len(t.listing()), len(inputs) + 1, "files after concurrent runs")

@@ -9,8 +9,9 @@ import shutil
 import signal
 from pathlib import Path
 
-from e2e_harness import TIMEOUT, case, check, check_equal, traced_environment
+from e2e_harness import case, check, check_equal, finish, traced_environment
 from output_path import held_run, temporary_files
+from waits import FifoWriter
 from watch import Watch
 
 
@@ -24,9 +25,8 @@ def start_on_endless_fifo(t, wrapper=(), **options):
     os.mkfifo(t.dir / "in.fifo")
     t.write("out.pal", b"old")
     process = t.program.start(["in.fifo", "out.pal"], t.dir, wrapper, **options)
-    fifo = open(t.dir / "in.fifo", "wb")
+    fifo = FifoWriter(t.dir / "in.fifo", process)
     fifo.write(t.program.sample(1 << 17, 4))
-    fifo.flush()
     return process, fifo
 
 
@@ -74,7 +74,7 @@ def killed_while_reading(t):
         process, fifo = start_on_endless_fifo(t, env=environment)
         with fifo:
             process.send_signal(sig)
-            process.communicate(timeout=TIMEOUT)
+            finish(process)
         name = signal_name(sig)
         check_equal(process.returncode, -sig, f"status after {name}")
         check_equal(t.read("out.pal"), b"old", f"output after {name}")
@@ -98,10 +98,8 @@ def directory_moved_during_the_run(t):
         (t.dir / "sub" / "out.pal").write_bytes(b"old")
         os.mkfifo(t.dir / "in.fifo")
         process = t.program.start(["in.fifo", "link/out.pal"], t.dir)
-        fifo = open(t.dir / "in.fifo", "wb")
-        with fifo:
+        with FifoWriter(t.dir / "in.fifo", process) as fifo:
             fifo.write(t.program.sample(1 << 17, 17))
-            fifo.flush()
             if move == "rename the directory":
                 (t.dir / "sub").rename(t.dir / "moved")
                 home = "moved"
@@ -110,7 +108,7 @@ def directory_moved_during_the_run(t):
                 os.symlink("other", t.dir / "link")
                 home = "sub"
             process.send_signal(signal.SIGTERM)
-            process.communicate(timeout=TIMEOUT)
+            finish(process)
         check_equal(process.returncode, -signal.SIGTERM, f"status after {move}")
         check_equal(sorted(p.name for p in (t.dir / home).iterdir()), ["out.pal"], f"{home} after {move}")
         check_equal((t.dir / home / "out.pal").read_bytes(), b"old", f"output after {move}")
@@ -127,10 +125,9 @@ def ignored_signal_stays_ignored(t):
         # ends only once the run has read past the signal, and so has been
         # handed it, had it not kept it ignored.
         fifo.write(bytes(6 * (fcntl.fcntl(fifo, fcntl.F_GETPIPE_SZ) // 3)))
-        fifo.flush()
         check_equal(process.poll(), None, "run after an ignored SIGHUP")
         fifo.write(t.program.small)
-    captured = process.communicate(timeout=TIMEOUT)
+    captured = finish(process)
     check_equal((process.returncode, captured), (0, (b"", b"")), "run to its end")
     check_equal(t.listing(), ["in.fifo", "out.pal"], "files after the run")
 
@@ -156,7 +153,7 @@ def interrupted_at_random_moments(t):
                 watch.count_to(moment, processes)
                 process.send_signal(generator.choice([signal.SIGINT, signal.SIGTERM, signal.SIGHUP]))
         for process in processes:
-            process.communicate(timeout=TIMEOUT)
+            finish(process)
         listing = t.listing()
         check_equal(listing, ["in.bin", "out.pal"], f"files after batch {batch}")
         check(t.read("out.pal") in [b"old", t.program.expected(t.read("in.bin"))], "output is neither old nor whole")
@@ -172,7 +169,7 @@ def process_1_ends_on_sigterm(t):
         children = Path(f"/proc/{process.pid}/task/{process.pid}/children").read_text().split()
         check(len(children) == 1, f"the children of unshare: {children}")
         os.kill(int(children[0]), signal.SIGTERM)
-        process.communicate(timeout=TIMEOUT)
+        finish(process)
     check_equal(process.returncode, 128 + signal.SIGTERM, "status of process 1 after SIGTERM")
     check_equal(t.read("out.pal"), b"old", "output")
     check_equal(t.listing(), ["in.fifo", "out.pal"], "files after the run")
@@ -191,7 +188,7 @@ def reserved_signals_leave_nothing(t):
         process, fifo = start_on_endless_fifo(t)
         with fifo:
             process.send_signal(sig)
-            process.communicate(timeout=TIMEOUT)
+            finish(process)
         check_equal(process.returncode, -sig, f"status after signal {sig} while reading")
         check_equal(t.listing(), ["in.fifo", "out.pal"], f"files after signal {sig} while reading")
         check_equal(t.read("out.pal"), b"old", f"output after signal {sig} while reading")
@@ -208,7 +205,7 @@ def reserved_signals_leave_nothing(t):
         t.write("out.pal", b"old")
         with held_run(t, ["in.bin", "out.pal"], call, 1, injected, env=environment) as (process, program):
             os.kill(program, sig)
-            process.communicate(timeout=TIMEOUT)
+            finish(process)
         # strace reports a death by a signal it cannot raise itself as a shell would.
         check(process.returncode in (-sig, 128 + sig), f"status {process.returncode} after signal {sig} at {moment}")
         check_equal(t.listing(), ["in.bin", "out.pal"], f"files after signal {sig} at {moment}")

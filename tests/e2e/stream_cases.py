@@ -6,7 +6,8 @@ import os
 import select
 import socket
 
-from e2e_harness import TIMEOUT, case, check_equal, dev_listing, users, wait_until
+from e2e_harness import TIMEOUT, case, check_equal, dev_listing, finish, users, wait_until
+from waits import FifoWriter, read_fifo, read_to_end
 
 
 @case(posix_only=True, private_dev=True)
@@ -29,7 +30,7 @@ def writes_into_descriptors(t):
             t.write("out.pal", old)
             with open(t.dir / "out.pal", mode) as target:
                 process = t.program.start(["in.bin", output], t.dir, preexec_fn=become, **{stream: target})
-                captured = process.communicate(timeout=TIMEOUT)
+                captured = finish(process)
             check_equal((process.returncode, captured), (0, (None, b"") if stream == "stdout" else (b"", None)),
                         f"status and streams of {what}")
             check_equal(t.read("out.pal"), expected, what)
@@ -38,8 +39,8 @@ def writes_into_descriptors(t):
         with reader, writer:
             process = t.program.start(["in.bin", "/dev/stdout"], t.dir, preexec_fn=become, stdout=writer)
             writer.close()
-            received = b"".join(iter(lambda: reader.recv(1 << 16), b""))
-            process.communicate(timeout=TIMEOUT)
+            received = read_to_end(reader.fileno(), process, f"the palette down a socket {user}")
+            finish(process)
         check_equal((process.returncode, received), (0, palette), f"palette down a socket {user}")
         # A descriptor that is closed, or open only for reading, cannot be
         # written into; nothing is put in its place.
@@ -58,7 +59,7 @@ def writes_into_descriptors(t):
                     become()
             with open(t.dir / "in.bin", "rb") as stdin:
                 process = t.program.start(["in.bin", output], t.dir, preexec_fn=prepare, stdin=stdin)
-                captured = process.communicate(timeout=TIMEOUT)
+                captured = finish(process)
             check_equal((process.returncode, captured), (1, (stdout, stderr)), f"{output} unusable {user}")
             check_equal(t.read("in.bin"), data, f"input after {output} {user}")
         check_equal(dev_listing(), dev, f"/dev after the runs {user}")
@@ -75,7 +76,7 @@ def standard_streams_are_named_without_dev_entries(t):
     t.write("in.bin", data)
     with open(t.dir / "in.bin", "rb") as stdin, open(t.dir / "out.pal", "wb") as stdout:
         process = t.program.start(["/dev/stdin", "/dev/stdout"], t.dir, stdin=stdin, stdout=stdout)
-        captured = process.communicate(timeout=TIMEOUT)
+        captured = finish(process)
     check_equal((process.returncode, captured), (0, (None, b"")), "run from /dev/stdin to /dev/stdout")
     check_equal(t.read("out.pal"), t.program.expected(data), "output")
     t.expect(["in.bin", "/dev/fd/9"], 1, t.program.failure(t.program.cant_open("/dev/fd/9")),
@@ -96,9 +97,10 @@ def input_descriptors_are_read_where_the_caller_left_them(t):
     with reader, writer:
         process = t.program.start(["/dev/stdin", "out.pal"], t.dir, stdin=reader)
         reader.close()
+        writer.settimeout(TIMEOUT)
         writer.sendall(data)
         writer.close()
-        captured = process.communicate(timeout=TIMEOUT)
+        captured = finish(process)
     check_equal((process.returncode, captured), (0, (b"", b"")), "run from a socket on standard input")
     check_equal(t.read("out.pal"), t.program.expected(data), "palette from a socket")
     with open(t.dir / "in.bin", "wb") as write_only:
@@ -121,8 +123,8 @@ def waits_on_a_descriptor_that_does_not_block(t):
         wait_until(lambda: not select.select([], [write_end], [], 0)[1] or process.poll() is not None,
                    "a full pipe")
         os.close(write_end)
-        received = reader.read()
-    captured = process.communicate(timeout=TIMEOUT)
+        received = read_to_end(reader.fileno(), process, "the palette through the pipe")
+    captured = finish(process)
     check_equal((process.returncode, captured), (0, (None, b"")), "run into a pipe that does not block")
     check_equal(received, t.program.expected(data), "palette through the pipe")
 
@@ -137,7 +139,7 @@ def messages_stay_out_of_the_output_stream(t):
     ]:
         with open(t.dir / "o.pal", "wb") as stdout:
             process = t.program.start(args, t.dir, stdout=stdout)
-            captured = process.communicate(timeout=TIMEOUT)
+            captured = finish(process)
         check_equal((process.returncode, captured), (1, (None, t.program.failure(message))), f"run {args}")
         check_equal(t.read("o.pal"), b"", f"standard output of {args}")
     # Anywhere else messages go to standard output, as they always have.
@@ -151,9 +153,8 @@ def read_error_sends_nothing(t):
     (t.dir / "colours").mkdir()
     os.mkfifo(t.dir / "out.fifo")
     process = t.program.start(["colours", "out.fifo"], t.dir)
-    with open(t.dir / "out.fifo", "rb") as fifo:
-        received = fifo.read()
-    captured = process.communicate(timeout=TIMEOUT)
+    received = read_fifo(t.dir / "out.fifo", process)
+    captured = finish(process)
     check_equal((process.returncode, captured), (1, (t.program.failure('Can\'t read "colours"'), b"")),
                 "run from a directory")
     check_equal(received, b"", "bytes read from the FIFO")
@@ -164,10 +165,10 @@ def fifo_input(t):
     data = t.program.sample(300001, 3)
     os.mkfifo(t.dir / "in.fifo")
     process = t.program.start(["in.fifo", "out.pal"], t.dir)
-    with open(t.dir / "in.fifo", "wb") as fifo:
+    with FifoWriter(t.dir / "in.fifo", process) as fifo:
         for i in range(0, len(data), 4096):
             fifo.write(data[i:i + 4096])
-    stdout, stderr = process.communicate(timeout=TIMEOUT)
+    stdout, stderr = finish(process)
     check_equal((process.returncode, stdout, stderr), (0, b"", b""), "run from a FIFO")
     check_equal(t.read("out.pal"), t.program.expected(data), "palette from a FIFO")
     check_equal(t.listing(), ["in.fifo", "out.pal"], "files after a FIFO run")
@@ -182,7 +183,7 @@ def messages_stay_out_of_an_output_reached_by_its_path(t):
     def run_into(output, stdout_path):
         with open(t.dir / stdout_path, "ab") as stdout:
             process = t.program.start(["missing.bin", output], t.dir, stdout=stdout)
-            captured = process.communicate(timeout=TIMEOUT)
+            captured = finish(process)
         check_equal((process.returncode, captured), (1, (None, message)), f"run into {output}")
 
     t.write("out.pal", b"old")

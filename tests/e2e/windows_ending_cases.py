@@ -5,8 +5,9 @@ ends."""
 import signal
 from pathlib import Path
 
-from e2e_harness import TIMEOUT, Failure, case, check, check_equal, wait_until
+from e2e_harness import Failure, case, check, check_equal, finish, wait_until
 from output_path import is_temporary, temporary_files
+from waits import read_line
 from watch import Watch
 
 
@@ -52,7 +53,7 @@ def ended_from_outside_leaves_nothing(t):
             process = t.program.start(["in.bin", "out.pal"], t.dir)
             written = watch.first(is_temporary, process)
             process.kill()
-        process.communicate(timeout=TIMEOUT)
+        finish(process)
         check(written is not None, f"the run wrote no new file ({attempt})")
         check_equal(process.returncode, -signal.SIGKILL, f"status of the ended run ({attempt})")
         check_equal(temporary_files_once_gone(t), [], f"temporary files after the run was ended ({attempt})")
@@ -70,7 +71,7 @@ def killed_as_its_new_file_appears_leaves_nothing(t):
         with Watch(t.dir, Watch.CREATE) as watch:
             process = t.program.start(["in.bin", "out.pal"], t.dir)
             made = watch.kill_at_first(process)
-        process.communicate(timeout=TIMEOUT)
+        finish(process)
         check(made is not None and is_temporary(made[1]), f"the run made no new file first ({attempt}): {made}")
         check_equal(process.returncode, -signal.SIGKILL, f"status of the killed run ({attempt})")
         check_equal(temporary_files_once_gone(t), [], f"temporary files after the run was killed ({attempt})")
@@ -95,7 +96,7 @@ def ended_while_its_output_is_held_open_leaves_nothing(t):
 
     holder = t.program.helper("hold", "out.pal", cwd=t.dir)
     try:
-        check_equal(holder.stdout.readline().strip(), b"held", "holder")
+        check_equal(read_line(holder).strip(), b"held", "holder")
         for sig in [signal.SIGKILL, signal.SIGTERM, signal.SIGINT, signal.SIGQUIT]:
             # Under load the run may give up before it is seen asleep; only a
             # run the signal ended counts.
@@ -106,7 +107,7 @@ def ended_while_its_output_is_held_open_leaves_nothing(t):
                 asleep = whole is not None and wait_until_asleep(process)
                 if asleep:
                     process.send_signal(sig)
-                process.communicate(timeout=TIMEOUT)
+                finish(process)
                 check(whole is not None, f"the run made no whole new file before {sig.name}")
                 if asleep:
                     break
@@ -118,4 +119,4 @@ def ended_while_its_output_is_held_open_leaves_nothing(t):
         check_equal(t.read("out.pal"), b"old", "output after the run gave up")
     finally:
         holder.kill()
-        holder.communicate(timeout=TIMEOUT)
+        finish(holder)

@@ -5,7 +5,7 @@ links, and a serial port."""
 import os
 import subprocess
 
-from e2e_harness import TIMEOUT, case, check_equal
+from e2e_harness import TIMEOUT, case, check_equal, finish
 from output_path import windows_path, wine_prefix
 from watch import Watch
 
@@ -25,7 +25,7 @@ def names_with_lone_surrogates(t):
         t.write("in.bin", t.program.small)
         command_line = " ".join([program] + [f'"{a}"' for a in args])
         launcher = t.program.helper("launch", hex_of(command_line), cwd=t.dir)
-        stdout, stderr = launcher.communicate(timeout=TIMEOUT)
+        stdout, stderr = finish(launcher)
         check_equal((launcher.returncode, stdout, stderr), (1, t.program.failure(message), b""), f"run with {args}")
 
 

@@ -4,7 +4,8 @@ when it stays busy."""
 
 import os
 
-from e2e_harness import TIMEOUT, case, check_equal
+from e2e_harness import case, check_equal, finish
+from waits import read_line
 
 
 PIPE_NAMES = iter(range(1 << 30))
@@ -34,7 +35,7 @@ def serve_pipe(t, mode, file, *ending):
     returns it and its pipe's name once the pipe exists."""
     name = f"palconv-{os.getpid()}-{next(PIPE_NAMES)}"
     server = t.program.helper("pipe_server", mode, name, file, *ending, cwd=t.dir)
-    check_equal(server.stdout.readline().strip(), b"ready", "pipe server")
+    check_equal(read_line(server).strip(), b"ready", "pipe server")
     return server, name
 
 
@@ -43,7 +44,7 @@ def end_server(server, status):
     connected to."""
     if status != 0:
         server.kill()
-    server.communicate(timeout=TIMEOUT)
+    finish(server)
     return server.returncode
 
 

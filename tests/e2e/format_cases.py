@@ -15,7 +15,7 @@ import zlib
 from pathlib import Path
 
 from e2e_harness import (PALETTE_SIZE, PROGRAMS, TIMEOUT, Program, Skipped, case, check, check_equal,
-                         entry_of, words_of)
+                         entry_of, finish, words_of)
 
 # Three colour words: codes (1, 2, 4); (14, 10, 8) with bits 12-15 set,
 # which are ignored; and (15, 15, 15). Their entries, from the levels:
@@ -216,7 +216,7 @@ def a_pipe_is_told_by_its_first_bytes_and_a_refusal_sends_nothing(t):
             (FIXTURE["jasc"].replace(b"\r\n3\r\n", b"\r\n4\r\n"), b"", "line 7: the count says 4 but 3 entries follow"),
             (FIXTURE["riff"][:-2], b"", "its data chunk is cut short")]:
         process = t.program.start(["/dev/stdin", "/dev/stdout"], t.dir, stdin=subprocess.PIPE)
-        stdout, stderr = process.communicate(palette, timeout=TIMEOUT)
+        stdout, stderr = finish(process, palette)
         message = t.program.failure(f'"/dev/stdin" is not a palette: {refusal}') if refusal else b""
         check_equal((process.returncode, stdout, stderr), (1 if refusal else 0, expected, message),
                     f"run through a pipe of {palette[:8]!r}")
@@ -304,9 +304,11 @@ def anypalette(t, *args):
         with tempfile.TemporaryDirectory(prefix="palconv-npm-") as cache:
             quiet = dict(os.environ, npm_config_cache=cache, npm_config_logs_max="0",
                          npm_config_update_notifier="false")
-            root = subprocess.run([npm, "root", "-g"], capture_output=True, text=True, env=quiet).stdout.strip()
+            root = subprocess.run([npm, "root", "-g"], capture_output=True, text=True, env=quiet,
+                                  timeout=TIMEOUT).stdout.strip()
         environment["NODE_PATH"] = os.pathsep.join(filter(None, [environment.get("NODE_PATH"), root]))
-    probe = subprocess.run([node, "-e", "require('anypalette')"], env=environment, capture_output=True)
+    probe = subprocess.run([node, "-e", "require('anypalette')"], env=environment, capture_output=True,
+                           timeout=TIMEOUT)
     if probe.returncode != 0:
         raise Skipped("needs the npm package anypalette (npm install -g anypalette)")
     result = subprocess.run([node, "-e", ANYPALETTE_SCRIPT, "--", *args], cwd=t.dir, env=environment,
@@ -353,7 +355,8 @@ def anypalette_writes_palettes_unpalconv_reads(t):
 def pillow(t, script, *args):
     """Runs `script` in a Python that has Pillow: this one, or Debian's."""
     for python in dict.fromkeys([sys.executable, "/usr/bin/python3", shutil.which("python3")]):
-        if python and subprocess.run([python, "-c", "import PIL"], capture_output=True).returncode == 0:
+        if python and subprocess.run([python, "-c", "import PIL"], capture_output=True,
+                                     timeout=TIMEOUT).returncode == 0:
             result = subprocess.run([python, "-c", script, *args], cwd=t.dir, capture_output=True, text=True,
                                     timeout=TIMEOUT)
             check_equal(result.returncode, 0, f"Pillow: {result.stderr}")
@@ -436,7 +439,8 @@ def pillow_writes_pictures_unpalconv_reads(t):
 
 def magick(t, *args):
     convert = shutil.which("magick") or shutil.which("convert")
-    if not convert or b"ImageMagick" not in subprocess.run([convert, "-version"], capture_output=True).stdout:
+    if not convert or b"ImageMagick" not in subprocess.run([convert, "-version"], capture_output=True,
+                                                           timeout=TIMEOUT).stdout:
         raise Skipped("needs ImageMagick (imagemagick)")
     result = subprocess.run([convert, *args], cwd=t.dir, capture_output=True, timeout=TIMEOUT)
     check_equal(result.returncode, 0, f"convert {args}: {result.stderr}")

@@ -196,7 +196,7 @@ def refuses_what_is_not_the_format(t):
         (["-f", "act", "in.pal"], bytes(700), "700 bytes is not an Adobe Color Table of 768 or 772 bytes"),
         # A header and an end, and nothing to decode between them.
         (["in.pal"], png_of_swatches(COLOURS)[:33] + png_of_swatches(COLOURS)[-12:],
-         "not a PNG picture that can be read (no IDAT)"),
+         "it has no IDAT chunk"),
         (["-f", "png", "in.pal"], png_of_swatches(COLOURS)[:50], "its PNG chunks are cut short"),
     ]
     for args, palette, what in cases:
@@ -206,6 +206,36 @@ def refuses_what_is_not_the_format(t):
         t.expect(args + ["out.bin"], 1, t.program.failure(message), [args[-1], "out.bin"])
         check_equal(t.read("out.bin"), b"old", f"output after {what}")
         (t.dir / args[-1]).unlink()
+
+
+# Damaged and hostile pictures, made by tests/convert/make_png_hostile.py,
+# which says what each is, and what unpalconv says of each; all but the
+# bomb and CgBI-first are swatches.png damaged.
+HOSTILE = Path(__file__).resolve().parents[1] / "convert" / "png_hostile"
+HOSTILE_PNGS = {
+    "bomb.png": "its image data inflates to more than its 16 x 1 pixels need",
+    "cgbi-first.png": "its first chunk is CgBI, not IHDR",
+    "bad-ihdr-crc.png": "its IHDR chunk, at offset 8, does not match its CRC",
+    "bad-idat-crc.png": "its IDAT chunk, at offset 33, does not match its CRC",
+    "bad-zlib-checksum.png": "its image data does not match its zlib checksum",
+    "index-past-plte.png": "its pixel in row 1, column 3 has palette index 5, past the 2 colours of its PLTE chunk",
+}
+
+
+@case(only="unpalconv")
+def refuses_damaged_and_hostile_pictures_and_writes_nothing(t):
+    t.write("swatches.png", (HOSTILE / "swatches.png").read_bytes())
+    t.expect(["swatches.png", "out.bin"], 0, b"", ["swatches.png", "out.bin"])
+    check_equal(t.read("out.bin"), bytes.fromhex("4208 AE00 E006"), "words from the sound picture")
+    (t.dir / "swatches.png").unlink()
+    for name, what in HOSTILE_PNGS.items():
+        t.write(name, (HOSTILE / name).read_bytes())
+        t.write("out.bin", b"old")
+        for args in [[name], ["-f", "png", name]]:
+            message = t.program.failure(f'"{name}" is not a palette: {what}')
+            t.expect(args + ["out.bin"], 1, message, [name, "out.bin"])
+            check_equal(t.read("out.bin"), b"old", f"output after {name}")
+        (t.dir / name).unlink()
 
 
 @case(posix_only=True, only="unpalconv")

@@ -19,6 +19,13 @@ bench/bench.py makes the full-sized ones with the same functions.
                        checksum left as it was
   index-past-plte.png  an indexed picture of 2 colours whose third pixel
                        has index 5
+
+and, for the fuzzer to start from, sound pictures of the other kinds, 16
+columns of cells 2 pixels square, each as zlib compresses it:
+
+  sound-indexed.png    4-bit indexed, interlaced, with tRNS
+  sound-grey16.png     16-bit grey, interlaced
+  sound-rgb-key.png    8-bit RGB whose tRNS colour is transparent
 """
 
 import struct
@@ -115,6 +122,43 @@ def index_past_plte():
             + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
+def encoded(width, height, depth, colour_type, samples, interlaced=0, chunks=b""):
+    """A picture of the samples `samples(x, y)` gives, every row filtered
+    with none, compressed by zlib."""
+    passes = ([(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+              if interlaced else [(0, 0, 1, 1)])
+    rows = bytearray()
+    for left, top, across, down in passes:
+        if left >= width or top >= height:
+            continue
+        for y in range(top, height, down):
+            bits = "".join(format(sample, f"0{depth}b") for x in range(left, width, across) for sample in samples(x, y))
+            bits += "0" * (-len(bits) % 8)
+            rows += b"\x00" + int(bits, 2).to_bytes(len(bits) // 8, "big")
+    return (SIGNATURE + header(width, height, depth, colour_type, interlaced) + chunks
+            + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+def cell(x, y):
+    """The cell of the pixel at x, y: 16 columns of cells 2 pixels square."""
+    return y // 2 * 16 + x // 2
+
+
+def sound_indexed():
+    palette = b"".join(bytes(colour) for colour in SWATCHES)
+    return encoded(32, 2, 4, 3, lambda x, y: [min(cell(x, y), 3)], interlaced=1,
+                   chunks=chunk(b"PLTE", palette + bytes(3)) + chunk(b"tRNS", b"\xff\xff\xff\x00"))
+
+
+def sound_grey16():
+    return encoded(32, 4, 16, 0, lambda x, y: [cell(x, y) * 0x0101], interlaced=1)
+
+
+def sound_rgb_key():
+    return encoded(32, 2, 8, 2, lambda x, y: list(SWATCHES[cell(x, y)]) if cell(x, y) < 3 else [1, 2, 3],
+                   chunks=chunk(b"tRNS", b"\x00\x01\x00\x02\x00\x03"))
+
+
 FIXTURES = {
     "swatches.png": swatches,
     "bomb.png": lambda: bomb(16 << 20),
@@ -123,6 +167,9 @@ FIXTURES = {
     "bad-idat-crc.png": bad_idat_crc,
     "bad-zlib-checksum.png": bad_zlib_checksum,
     "index-past-plte.png": index_past_plte,
+    "sound-indexed.png": sound_indexed,
+    "sound-grey16.png": sound_grey16,
+    "sound-rgb-key.png": sound_rgb_key,
 }
 
 

@@ -145,12 +145,12 @@ result check_image_data(std::string_view file, const layout& found)
     std::uint64_t inflated = 0;
     uLong checksum = adler32(0, Z_NULL, 0);
     for (int status = Z_OK; status != Z_STREAM_END;) {
-        const std::string_view in = data.pending();
-        if (in.empty()) {
+        const std::string_view input = data.pending();
+        if (input.empty()) {
             return not_a_palette("its image data ends before its zlib stream does");
         }
-        stream.next_in = reinterpret_cast<const Bytef*>(in.data());
-        stream.avail_in = static_cast<uInt>(in.size());
+        stream.next_in = reinterpret_cast<const Bytef*>(input.data());
+        stream.avail_in = static_cast<uInt>(input.size());
         stream.next_out = out.data();
         stream.avail_out = static_cast<uInt>(out.size());
         status = inflate(&stream, Z_NO_FLUSH);
@@ -160,7 +160,7 @@ result check_image_data(std::string_view file, const layout& found)
         if (status != Z_OK && status != Z_STREAM_END) {
             return not_a_palette("its image data is damaged: it does not inflate");
         }
-        data.take(in.size() - stream.avail_in);
+        data.take(input.size() - stream.avail_in);
         const std::size_t made = out.size() - stream.avail_out;
         inflated += made;
         if (inflated > needed) {

@@ -17,7 +17,8 @@ machine's drift hits both sides alike:
     reading them back against the floor for reading them;
 then counts instructions per colour word with callgrind, for palconv and for
 a palconv with only the portable loop, and has the kernel report peak
-memory for a large and a small input. Prints the README's table in
+memory for a large and a small input, and for unpalconv on hostile PNG
+pictures and the largest it takes. Prints the README's table in
 Markdown, with the machine and the date.
 """
 
@@ -32,6 +33,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -59,11 +61,18 @@ def alternate(commands, rounds):
     return [statistics.median(series) for series in times]
 
 
-def peak_memory(*command):
-    """Peak resident memory of `command` in KiB, the largest of three runs."""
+def peak_memory(*command, status=0):
+    """Peak resident memory of `command` in KiB, the largest of three runs,
+    each of which must end in `status`."""
     helper = str(BUILD / "bench" / "peak_memory")
-    return max(int(subprocess.run([helper, *command], capture_output=True, text=True,
-                                  check=True).stdout) for _ in range(3))
+    peaks = []
+    for _ in range(3):
+        done = subprocess.run([helper, *command], capture_output=True, text=True)
+        if done.returncode != status:
+            sys.exit(f"exit status {done.returncode}, not {status}: {' '.join(map(str, command))}")
+        # The helper prints last, after anything the command printed.
+        peaks.append(int(done.stdout.splitlines()[-1]))
+    return max(peaks)
 
 
 def instructions(program, source, output):
@@ -111,6 +120,8 @@ def main():
                         help="measure only the GIMP palette's and the hex list's ways there and back")
     parser.add_argument("--start-up-only", action="store_true",
                         help="measure only the small inputs, where start-up is all there is")
+    parser.add_argument("--png-only", action="store_true",
+                        help="measure only unpalconv's peak memory on hostile and large PNG pictures")
     args = parser.parse_args()
     if args.pin is not None:
         os.sched_setaffinity(0, {args.pin})
@@ -140,6 +151,11 @@ def main():
             formats = measure_formats(args, d, palconv, unpalconv, floor)
             print_formats(args, formats)
             return
+        if args.png_only or not args.start_up_only:
+            pictures = measure_png(d, unpalconv)
+        if args.png_only:
+            print_png(pictures)
+            return
         small, small_palette = str(d / "128B.bin"), str(d / "384B.pal.bin")
         small_palconv, small_minimal = alternate([[palconv, small, out], [minimal, small, out]],
                                                  args.small_runs)
@@ -158,6 +174,7 @@ def main():
     if not args.start_up_only:
         print_large(args, large)
         print_formats(args, formats)
+        print_png(pictures)
     print(f"| 128-byte input: palconv / minimal static C converter (median of {args.small_runs} alternating pairs) | "
           f"{small_palconv * 1000:.3f} ms / {small_minimal * 1000:.3f} ms = {small_palconv / small_minimal:.2f} |")
     print(f"| unpalconv, 384-byte palette: unpalconv / minimal static C converter (median of {args.small_runs} "
@@ -236,6 +253,44 @@ def print_formats(args, f):
         print(f"| {name}, back to 64 MiB of colour words: unpalconv / I/O floor (median of {args.pairs} "
               f"alternating pairs) | {back * 1000:.0f} ms / {back_floor * 1000:.0f} ms = {back / back_floor:.2f} |")
         print(f"| {name}, peak memory there / back | {f[name, 'memory'][0]} KiB / {f[name, 'memory'][1]} KiB |")
+
+
+def measure_png(d, unpalconv):
+    """unpalconv's peak memory on each of the hostile pictures, at the size
+    of the files that first showed each fault, and on the largest sound
+    picture the 16 MiB limit takes, by what each is."""
+    sys.path.insert(0, str(ROOT / "tests" / "convert"))
+    import make_png_hostile as png
+    # A bomb of 16 MiB, deflated fast: about 3.5 GiB of zeros.
+    fast = zlib.compressobj(1)
+    stream = b"".join(fast.compress(bytes(MIB)) for _ in range(3584)) + fast.flush()
+    # 256 x 4096 16-bit RGBA, one colour, stored, padded with text to 16 MiB.
+    rows = (b"\0" + bytes.fromhex("2020 4a4a 9494 ffff") * 256) * 4096
+    sound = png.SIGNATURE + png.header(256, 4096, depth=16) + png.chunk(b"IDAT", zlib.compress(rows, 0))
+    end = png.chunk(b"IEND", b"")
+    while len(sound) + len(end) < 16 * MIB:
+        sound += png.chunk(b"tEXt", b"c\0" + b"x" * min(4 * MIB - 2, 16 * MIB - len(sound) - len(end) - 14))
+    pictures = {
+        "bomb, 1 MiB inflating to 1 GiB": (png.bomb(1 << 30), 1),
+        "bomb, 16 MiB": (png.SIGNATURE + png.header(16, 1) + png.chunk(b"IDAT", stream) + end, 1),
+        "CgBI first, then 4096 x 4096 16-bit RGBA (128 MiB inflated)": (png.cgbi_first(whole_picture=True), 1),
+        "bad IHDR CRC": (png.bad_ihdr_crc(), 1),
+        "bad IDAT CRC": (png.bad_idat_crc(), 1),
+        "bad zlib checksum": (png.bad_zlib_checksum(), 1),
+        "index past the PLTE": (png.index_past_plte(), 1),
+        "16 MiB, 256 x 4096 16-bit RGBA of 4096 entries": (sound + end, 0),
+    }
+    figures = {}
+    for what, (picture, status) in pictures.items():
+        path = d / "picture.png"
+        path.write_bytes(picture)
+        figures[what] = (len(picture), peak_memory(unpalconv, str(path), str(d / "words.bin"), status=status))
+    return figures
+
+
+def print_png(figures):
+    for what, (size, memory) in figures.items():
+        print(f"| unpalconv, peak memory on a PNG picture: {what} ({size} bytes) | {memory} KiB |")
 
 
 def machine():

@@ -52,43 +52,19 @@ bytes rgba_of(const formats::png::picture& decoded)
     return {decoded.rgba.begin(), decoded.rgba.end()};
 }
 
+bytes repeated(const bytes& piece, std::size_t times)
+{
+    bytes all;
+    for (std::size_t i = 0; i < times; ++i) {
+        all += piece;
+    }
+    return all;
+}
+
 bytes with_byte(bytes file, std::size_t offset, char byte)
 {
     file[offset] = byte;
     return file;
-}
-
-// A zlib stream of 1 + 258 x `matches` zero bytes, in one fixed-Huffman
-// block: a zero, then that many copies of the 258 bytes before.
-bytes zeros_deflated(std::size_t matches)
-{
-    bytes out = "\x78\x01"s;
-    unsigned held = 0;
-    unsigned count = 0;
-    const auto put = [&](unsigned code, unsigned length, bool huffman) {
-        for (unsigned i = 0; i < length; ++i) {
-            const unsigned bit = huffman ? code >> (length - 1 - i) & 1U : code >> i & 1U;
-            held |= bit << count;
-            if (++count == 8) {
-                out += static_cast<char>(held);
-                held = count = 0;
-            }
-        }
-    };
-    put(1, 1, false);   // the last block
-    put(1, 2, false);   // of fixed codes
-    put(0x30, 8, true); // the literal 0
-    for (std::size_t i = 0; i < matches; ++i) {
-        put(0xC5, 8, true); // length 258
-        put(0, 5, true);    // distance 1
-    }
-    put(0, 7, true); // the end of the block
-    if (count > 0) {
-        out += static_cast<char>(held);
-    }
-    const std::size_t zeros = 1 + 258 * matches;
-    put_be(out, static_cast<std::uint32_t>(zeros % 65521U) << 16U | 1U);
-    return out;
 }
 
 struct hostile {
@@ -108,7 +84,7 @@ std::vector<hostile> hostiles()
     bytes big_text(5U << 20U, 'x');
     return {
         // The reproducers, as make_png_hostile.py makes them.
-        {"a bomb: 1 MiB that inflates to 256 MiB", swatches(zeros_deflated((256U << 20U) / 258)),
+        {"a bomb: 1 MiB that inflates to 256 MiB", swatches(png_maker::zeros_deflated((256U << 20U) / 258)),
          "its image data inflates to more than its 16 x 1 pixels need"},
         {"CgBI first", SIGNATURE + cgbi + chunk("IHDR", header(4096, 4096, 16)) + chunk("IDAT", "") + END,
          "its first chunk is CgBI, not IHDR"},
@@ -159,6 +135,10 @@ std::vector<hostile> hostiles()
          "its image data is damaged: it does not inflate"},
         // What libpng refuses itself, named by the chunk it was reading.
         {"filter type 5", swatches(png_maker::stored(with_byte(rows, 0, '\x05'))),
+         "its IDAT chunk, at offset 33, cannot be decoded"},
+        {"5 MiB of empty deflate blocks in one IDAT chunk, past libpng's limit on a chunk",
+         swatches("\x78\x01"s + repeated("\x00\x00\x00\xFF\xFF"s, 1U << 20U) +
+                  png_maker::stored(rows).substr(2)),
          "its IDAT chunk, at offset 33, cannot be decoded"},
         {"indexed without a PLTE",
          SIGNATURE + chunk("IHDR", header(4, 1, 8, 3)) + chunk("IDAT", png_maker::stored(bytes(5, '\0'))) +

@@ -87,13 +87,16 @@ bool read_rows(const reader& reading, source& from, const layout& found, png_byt
     // and PNG_OPTION_OFF, which it returns, would turn the option on.
     png_set_option(png, PNG_IGNORE_ADLER32, 0);
     png_set_benign_errors(png, 0);
-    // Every chunk but IHDR, PLTE, tRNS, IDAT and IEND is skipped unread.
+    // Every chunk but IHDR, PLTE, tRNS, IDAT and IEND is skipped, its CRC
+    // checked and nothing else of it read.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     std::size_t row_bytes = found.width;
     if (found.colours == indexed) {
         png_set_packing(png);
     } else {
+        // 8 bits a sample, grey as RGB, tRNS as alpha, and where there is no
+        // alpha an opaque one; 16 bits rounded to the nearest 8-bit value.
         png_set_expand(png);
         png_set_gray_to_rgb(png);
         png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);

@@ -17,8 +17,8 @@ bench/bench.py makes the full-sized ones with the same functions.
                        they were
   bad-zlib-checksum.png  the same change with the CRC made anew, the zlib
                        checksum left as it was
-  index-past-plte.png  an indexed picture of 2 colours whose third pixel
-                       has index 5
+  index-past-plte.png  an indexed picture of 2 colours whose third and
+                       last pixel has index 5
 
 and, for the fuzzer to start from, sound pictures of the other kinds, 16
 columns of cells 2 pixels square, each as zlib compresses it:
@@ -66,11 +66,13 @@ def bomb(inflated):
 
 
 def cgbi_first(whole_picture=False):
-    """A CgBI chunk before the header of 4096 x 4096 16-bit RGBA pixels;
-    with `whole_picture`, image data of all their rows (128 MiB inflated),
-    else of one."""
+    """A CgBI chunk before the header of 4096 x 4096 16-bit RGBA pixels, as
+    Apple's tools write it, and image data deflated without a zlib header,
+    as they write that, in fixed codes: with `whole_picture`, all their rows
+    (128 MiB inflated), else one."""
     rows = 4096 if whole_picture else 1
-    data = zeros_deflated(rows * (1 + 4096 * 8))
+    compressor = zlib.compressobj(9, zlib.DEFLATED, -15, 9, zlib.Z_FIXED)
+    data = compressor.compress(bytes(rows * (1 + 4096 * 8))) + compressor.flush()
     return (SIGNATURE + chunk(b"CgBI", b"\x50\x00\x20\x06") + header(4096, 4096, depth=16)
             + chunk(b"IDAT", data) + chunk(b"IEND", b""))
 
@@ -117,8 +119,8 @@ def bad_zlib_checksum():
 
 def index_past_plte():
     palette = bytes(SWATCHES[0] + SWATCHES[1])
-    rows = b"\x00" + bytes([0, 1, 5, 1])
-    return (SIGNATURE + header(4, 1, depth=8, colour_type=3) + chunk(b"PLTE", palette)
+    rows = b"\x00" + bytes([0, 1, 5])
+    return (SIGNATURE + header(3, 1, depth=8, colour_type=3) + chunk(b"PLTE", palette)
             + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 

@@ -96,8 +96,8 @@ std::vector<hostile> hostiles()
         {"a colour changed, its checksum stale", bad_idat_crc,
          "its image data does not match its zlib checksum"},
         {"an index past the PLTE",
-         SIGNATURE + chunk("IHDR", header(4, 1, 8, 3)) + chunk("PLTE", "\x20\x4A\x94\xFF\xBD\x00"s) +
-             chunk("IDAT", png_maker::stored("\0\x00\x01\x05\x01"s)) + END,
+         SIGNATURE + chunk("IHDR", header(3, 1, 8, 3)) + chunk("PLTE", "\x20\x4A\x94\xFF\xBD\x00"s) +
+             chunk("IDAT", png_maker::stored("\0\x00\x01\x05"s)) + END,
          "its pixel in row 1, column 3 has palette index 5, past the 2 colours of its PLTE chunk"},
         // The rest of the structure.
         {"too big a file", sound + bytes(16U << 20U, '\0'), "a PNG picture of more than 16 MiB"},

@@ -1,11 +1,12 @@
-// Feeds arbitrary bytes, taken as a whole file, to the PNG decoder and to
-// the PNG reader around it, and holds both to what they promise: a picture
-// within a palette picture's limits, with a pixel for each of its places,
-// or a refusal that says why and leaves nothing decoded or written. Each
-// file goes in twice: as it is, and with its CRCs and zlib checksum made
-// right, so that a change reaches past them into the decoding. Run with
-// -malloc_limit_mb, no one allocation may pass the memory bound.
-#include "formats.hpp"
+// Feeds arbitrary bytes, taken as a whole file, to the PNG decoder, limits
+// and all, and holds it to what it promises: a picture within a palette
+// picture's limits, with a pixel for each of its places, or a refusal that
+// says why and leaves nothing decoded; and the same each time. Each file
+// goes in twice: as it is, and with its CRCs and zlib checksum made right,
+// so that a change reaches past them into the decoding. Run with
+// -malloc_limit_mb, no one allocation may pass the memory bound. The reader
+// of palette pictures around the decoder is fuzzed with the other formats
+// (formats_fuzz.cpp).
 #include "formats/png.hpp"
 #include "fuzz_case.hpp"
 
@@ -14,7 +15,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -98,14 +98,11 @@ void check(const std::string& file)
         require(read.what == result::outcome::refused_input && !read.detail.empty());
         require(decoded.rgba.empty() && decoded.width == 0 && decoded.height == 0);
     }
-
-    std::istringstream in(file);
-    std::ostringstream words;
-    const result palette = read_palette(palette_format::png, "in.png", in, words);
-    require(palette.done() || palette.what == result::outcome::refused_input);
-    require(palette.done() || words.str().empty());
-    // A file the decoder refuses is no palette picture either.
-    require(read.done() || (!palette.done() && palette.detail == read.detail));
+    // The same again, into fresh memory: nothing read comes from memory
+    // the decoder did not fill.
+    formats::png::picture again;
+    const result second = formats::png::decode(file, again);
+    require(second.detail == read.detail && again.rgba == decoded.rgba);
 }
 
 } // namespace

@@ -12,8 +12,8 @@
 # PALCONV_ZLIB_SOURCE name an unpacked copy to use instead.
 option(PALCONV_BUILD_LIBPNG "Compile libpng from Debian's source package" ${CMAKE_CROSSCOMPILING})
 # The versions are fixed, so that the same commit always builds the same
-# program; each moves with the Debian release, whose libpng-dev should be
-# the same version.
+# program; each moves, by hand, to what the Debian release serves, whose
+# libpng-dev the Linux build links.
 set(PALCONV_LIBPNG_VERSION "1.6.39-2+deb12u5" CACHE STRING "The libpng1.6 source package to compile")
 set(PALCONV_ZLIB_VERSION "1:1.2.13.dfsg-1" CACHE STRING "The zlib source package to compile where the target has none")
 

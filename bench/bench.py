@@ -22,6 +22,7 @@ that the machine's drift hits both sides alike:
 then count instructions per colour word and per palette entry with
 callgrind, for the programs and for their builds with only the portable
 loop, and have the kernel report peak memory for a large and a small input.
+unpalconv's peak memory on hostile PNG pictures is bench/png_memory.py's.
 The start-up rows run on a disk, as bench/startup.py says. Prints the
 table in Markdown, with the machine and the date.
 """
@@ -39,6 +40,7 @@ from pathlib import Path
 
 # The source tree keeps no compiled copies of the benchmark's modules.
 sys.dont_write_bytecode = True
+import png_memory
 import startup
 from common import MIB, file_system_of, machine, release_build, run, write_random
 
@@ -80,7 +82,7 @@ def scratch_directory():
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[1])
     parser.add_argument("mode", nargs="?", default="all",
-                        choices=["all", "throughput", "formats", "startup", "frames"])
+                        choices=["all", "throughput", "formats", "startup", "frames", "png"])
     parser.add_argument("--build", help="the release build to measure, used as it is")
     parser.add_argument("--mib", type=int, default=256, help="size of the large input in MiB")
     parser.add_argument("--pairs", type=int, default=9, help="alternating pairs on the large inputs")
@@ -93,6 +95,8 @@ def parse_arguments():
                         help="the same as the formats mode")
     parser.add_argument("--start-up-only", action="store_const", dest="mode", const="startup",
                         help="the same as the startup mode")
+    parser.add_argument("--png-only", action="store_const", dest="mode", const="png",
+                        help="the same as the png mode")
     return parser.parse_args()
 
 
@@ -117,6 +121,9 @@ def main():
                 figures["large"] = measure_large(args, build, d)
             if args.mode != "throughput":
                 figures["formats"] = measure_formats(args, build, d)
+    if args.mode in ("all", "png"):
+        with scratch_directory() as directory:
+            figures["png"] = png_memory.measure_png(build, Path(directory))
     if args.mode in ("all", "startup"):
         cpu = args.pin if args.pin is not None else startup.default_cpu()
         place = Path(args.disk).resolve() if args.disk else build
@@ -142,6 +149,8 @@ def print_table(args, figures):
         print_large(args, figures["large"])
     if "formats" in figures:
         print_formats(args, figures["formats"])
+    if "png" in figures:
+        png_memory.print_png(figures["png"])
     if "start_up" in figures:
         startup.print_rows(figures["start_up"], args.start_up_pairs)
 

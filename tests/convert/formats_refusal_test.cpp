@@ -138,7 +138,7 @@ std::vector<refusal> refusals()
         {png, "GIF89a", "is not a palette: not a PNG picture"},
         {std::nullopt, one_row_png(16, 16).substr(0, 60), "is not a palette: its PNG chunks are cut short"},
         {png, "\x89PNG\r\n\x1A\n"s + png_maker::chunk("IEND", ""),
-         "is not a palette: not a PNG picture that can be read (first not IHDR)"},
+         "is not a palette: its first chunk is IEND, not IHDR"},
         {std::nullopt, huge_header_png(),
          "is not a palette: its 1073741824 x 1073741824 pixels are more than a picture of 4096 entries "
          "needs"},

@@ -196,7 +196,7 @@ def refuses_what_is_not_the_format(t):
         (["-f", "act", "in.pal"], bytes(700), "700 bytes is not an Adobe Color Table of 768 or 772 bytes"),
         # A header and an end, and nothing to decode between them.
         (["in.pal"], png_of_swatches(COLOURS)[:33] + png_of_swatches(COLOURS)[-12:],
-         "not a PNG picture that can be read (no IDAT)"),
+         "it has no IDAT chunk"),
         (["-f", "png", "in.pal"], png_of_swatches(COLOURS)[:50], "its PNG chunks are cut short"),
     ]
     for args, palette, what in cases:
@@ -206,6 +206,36 @@ def refuses_what_is_not_the_format(t):
         t.expect(args + ["out.bin"], 1, t.program.failure(message), [args[-1], "out.bin"])
         check_equal(t.read("out.bin"), b"old", f"output after {what}")
         (t.dir / args[-1]).unlink()
+
+
+# Damaged and hostile pictures, made by tests/convert/make_png_hostile.py,
+# which says what each is, and what unpalconv says of each; all but the
+# bomb and CgBI-first are swatches.png damaged.
+HOSTILE = Path(__file__).resolve().parents[1] / "convert" / "png_hostile"
+HOSTILE_PNGS = {
+    "bomb.png": "its image data inflates to more than its 16 x 1 pixels need",
+    "cgbi-first.png": "its first chunk is CgBI, not IHDR",
+    "bad-ihdr-crc.png": "its IHDR chunk, at offset 8, does not match its CRC",
+    "bad-idat-crc.png": "its IDAT chunk, at offset 33, does not match its CRC",
+    "bad-zlib-checksum.png": "its image data does not match its zlib checksum",
+    "index-past-plte.png": "its pixel in row 1, column 3 has palette index 5, past the 2 colours of its PLTE chunk",
+}
+
+
+@case(only="unpalconv")
+def refuses_damaged_and_hostile_pictures_and_writes_nothing(t):
+    t.write("swatches.png", (HOSTILE / "swatches.png").read_bytes())
+    t.expect(["swatches.png", "out.bin"], 0, b"", ["swatches.png", "out.bin"])
+    check_equal(t.read("out.bin"), bytes.fromhex("4208 AE00 E006"), "words from the sound picture")
+    (t.dir / "swatches.png").unlink()
+    for name, what in HOSTILE_PNGS.items():
+        t.write(name, (HOSTILE / name).read_bytes())
+        t.write("out.bin", b"old")
+        for args in [[name], ["-f", "png", name]]:
+            message = t.program.failure(f'"{name}" is not a palette: {what}')
+            t.expect(args + ["out.bin"], 1, message, [name, "out.bin"])
+            check_equal(t.read("out.bin"), b"old", f"output after {name}")
+        (t.dir / name).unlink()
 
 
 @case(posix_only=True, only="unpalconv")
@@ -263,7 +293,8 @@ def options_come_before_the_paths(t):
 # Real readers and writers. AnyPalette.js, from npm, reads and writes the
 # JASC, GIMP, RIFF, Paint.NET and Adobe Color Table formats; Pillow, from
 # Debian, reads GIMP palettes and reads and writes PNG; ImageMagick reads
-# and writes PNG in every variant, raw RGB triples, and the hex notation.
+# and writes PNG in every variant, raw RGB triples, and the hex notation;
+# GIMP writes PNG with all the metadata it keeps.
 
 ANYPALETTE_FORMATS = {"jasc": ("PAINT_SHOP_PRO_PALETTE", "pal"), "gpl": ("GIMP_PALETTE", "gpl"),
                       "riff": ("RIFF_PALETTE", "pal"), "paintnet": ("PAINTDOTNET_PALETTE", "txt"),
@@ -487,3 +518,50 @@ def imagemagick_writes_every_png_variant_unpalconv_reads(t):
     t.write("edited.hex", "".join(f"#{line}\n" for line in lines).encode())
     t.expect(["edited.hex", "words.bin"], 0, b"", ["edited.hex", "edited.pal", "edited.png", "words.bin"])
     check_equal(t.read("words.bin"), words_of(entries_of(colours)), f"words from ImageMagick's hex {lines}")
+
+
+# GIMP's exports of one picture: RGBA at 8 and 16 bits and indexed, each
+# also interlaced, with every chunk of metadata GIMP writes (zTXt, iCCP,
+# iTXt, gAMA, bKGD, pHYs, tIME).
+GIMP_EXPORTS = r"""
+(begin
+  (define (export image name interlace)
+    (file-png-save2 RUN-NONINTERACTIVE image (car (gimp-image-get-active-drawable image)) name name
+                    interlace 9 1 1 1 1 1 1 1))
+  (define (variants path)
+    (let* ((image (car (file-png-load RUN-NONINTERACTIVE path path))))
+      (export image (string-append path ".rgba.png") 0)
+      (export image (string-append path ".rgba-interlaced.png") 1)
+      (gimp-image-convert-precision image PRECISION-U16-GAMMA)
+      (export image (string-append path ".rgba16.png") 0)
+      (export image (string-append path ".rgba16-interlaced.png") 1))
+    (let* ((image (car (file-png-load RUN-NONINTERACTIVE path path))))
+      (gimp-image-convert-indexed image CONVERT-DITHER-NONE CONVERT-PALETTE-GENERATE 256 FALSE FALSE "")
+      (export image (string-append path ".indexed.png") 0)
+      (export image (string-append path ".indexed-interlaced.png") 1)))
+  (variants "{path}"))
+"""
+
+
+@case(only="unpalconv")
+def gimp_writes_png_variants_unpalconv_reads(t):
+    gimp = shutil.which("gimp-console")
+    if not gimp:
+        raise Skipped("needs GIMP (gimp)")
+    colours = EDITED + [(255, 255, 0)] * 9
+    # GIMP keeps its settings and caches in a directory of its own, never
+    # the home directory.
+    with tempfile.TemporaryDirectory(prefix="palconv-gimp-") as scratch:
+        home = Path(scratch)
+        base = home / "swatches.png"
+        base.write_bytes(png_of_swatches(colours, cell=4))
+        environment = dict(os.environ, HOME=scratch, GIMP2_DIRECTORY=str(home / "gimp"),
+                           XDG_CONFIG_HOME=scratch, XDG_CACHE_HOME=scratch, XDG_DATA_HOME=scratch)
+        script = GIMP_EXPORTS.replace("{path}", str(base))
+        result = subprocess.run([gimp, "-i", "-d", "-f", "-b", script, "-b", "(gimp-quit 0)"], env=environment,
+                                capture_output=True, timeout=TIMEOUT)
+        check_equal(result.returncode, 0, f"GIMP: {result.stderr[-2000:]}")
+        for variant in ["rgba", "rgba-interlaced", "rgba16", "rgba16-interlaced", "indexed", "indexed-interlaced"]:
+            t.write("edited.png", (home / f"swatches.png.{variant}.png").read_bytes())
+            t.expect(["edited.png", "words.bin"], 0, b"", ["edited.png", "words.bin"])
+            check_equal(t.read("words.bin"), words_of(entries_of(colours)), f"words from GIMP's {variant} picture")

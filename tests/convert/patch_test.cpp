@@ -197,7 +197,8 @@ TEST(PatchingSink, AnUneditedPaletteChangesNoByte)
     // several blocks; and a few words, in pieces of every small size.
     const bytes original = random_bytes(700'000, 1);
     for (const word_range range : {word_range{5, 140'000}, word_range{262'143, 64}, word_range{0, 1}}) {
-        const bytes words = palette_words(original, range.offset, *range.count);
+        const bytes words = palette_words(original, static_cast<std::size_t>(range.offset),
+                                          static_cast<std::size_t>(*range.count));
         for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4096}}) {
             const patched back = patch(original, range, false, words, piece, 4093);
             ASSERT_TRUE(back.outcome.done()) << back.outcome.detail;

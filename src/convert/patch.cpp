@@ -3,8 +3,8 @@
 #include "patch.hpp"
 
 #include <algorithm>
-#include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,7 +86,10 @@ result read_fully(byte_source& source, std::uint8_t* bytes, std::size_t count, s
 
 result word_range_source::skip_to_offset()
 {
-    std::array<std::uint8_t, 65536> skipped{};
+    // On the heap, since a web page's whole stack may be no larger.
+    constexpr std::size_t MOST_AT_ONCE = std::size_t{1} << 16U;
+    std::vector<std::uint8_t> skipped(
+        static_cast<std::size_t>(std::min<std::uint64_t>(range_.offset, MOST_AT_ONCE)));
     while (position_ < range_.offset) {
         const auto wanted =
             static_cast<std::size_t>(std::min<std::uint64_t>(skipped.size(), range_.offset - position_));

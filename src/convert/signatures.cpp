@@ -2,9 +2,14 @@
 // test for text.
 #include "signatures.hpp"
 
+#include "bytes.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
+
+// A peek at an input's first bytes holds a whole head.
+static_assert(SIGNATURE_HEAD_SIZE <= peeking_source::MOST_AHEAD);
 
 namespace {
 

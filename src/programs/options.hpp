@@ -28,8 +28,8 @@ struct command_line {
     };
     action what = action::usage_error;
     std::optional<palette_format> format;
-    // --offset: the byte the words start at, below 2^63, odd or even. For
-    // palconv, given with --count alone; for unpalconv, only with --into.
+    // --offset: the byte the words start at, below 2^63, odd or even.
+    // palconv's --count needs it; unpalconv's needs --into.
     std::optional<std::uint64_t> offset;
     // --count: how many words, 1 or more and below 2^62, so that the byte
     // after the last is within 2^64.

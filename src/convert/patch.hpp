@@ -95,15 +95,11 @@ public:
 
     // Called once, after the palette's last word: copies the rest of the
     // original. Returns done, or the first fault: `output`'s, a read fault of
-    // the original, an odd number of bytes written, check_palette_count's
-    // refusal for the words written, or check_word_range's for an original
-    // that ends before the patch does.
+    // the original (cannot_read_into), an odd number of bytes written,
+    // check_palette_count's refusal for the words written, or
+    // check_word_range's for an original that ends before the patch does
+    // (refused_into).
     result finish();
-
-    // Whether the fault returned is the original's (its read fault or its
-    // end), to be told under its name; otherwise it is the palette's, or
-    // for cannot_write_output the output's.
-    [[nodiscard]] bool about_original() const { return about_original_; }
 
 private:
     void start();
@@ -111,7 +107,7 @@ private:
     std::size_t place_for_words();
     bool flush(std::size_t count);
     std::size_t fill(std::size_t from, std::size_t wanted);
-    result fault(result what, bool about_original);
+    result fault(result what);
 
     byte_source& original_;
     word_range range_;
@@ -127,7 +123,6 @@ private:
     std::uint64_t words_ = 0;          // the palette's words written so far
     std::optional<std::uint8_t> lone_; // the low byte of a word cut between writes
     result failure_;
-    bool about_original_ = false;
 };
 
 #endif

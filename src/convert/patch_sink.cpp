@@ -15,6 +15,23 @@ namespace {
 // file, small enough to hold anywhere, a web page's memory included.
 constexpr std::size_t PATCH_BLOCK_SIZE = std::size_t{1} << 18U;
 
+// A fault of the original's, as the message about it tells it: under the
+// original's own name.
+result about_original(result what)
+{
+    switch (what.what) {
+    case result::outcome::cannot_read_input:
+        what.what = result::outcome::cannot_read_into;
+        break;
+    case result::outcome::refused_input:
+        what.what = result::outcome::refused_into;
+        break;
+    default:
+        break;
+    }
+    return what;
+}
+
 } // namespace
 
 patching_sink::patching_sink(byte_source& original, const word_range& range, bool raw_palette,
@@ -24,11 +41,10 @@ patching_sink::patching_sink(byte_source& original, const word_range& range, boo
 }
 
 // The first fault is the one told; the ones it brings after it are not.
-result patching_sink::fault(result what, bool about_original)
+result patching_sink::fault(result what)
 {
     if (failure_.done()) {
         failure_ = std::move(what);
-        about_original_ = about_original;
     }
     return failure_;
 }
@@ -42,7 +58,7 @@ std::size_t patching_sink::fill(std::size_t from, std::size_t wanted)
     original_read_ += got;
     original_ended_ = got < wanted;
     if (!outcome.done()) {
-        fault(std::move(outcome), true);
+        fault(about_original(std::move(outcome)));
     }
     return got;
 }
@@ -52,7 +68,7 @@ bool patching_sink::flush(std::size_t count)
 {
     if (count != 0) {
         if (result written = output_.write(block_.data(), count); !written.done()) {
-            fault(std::move(written), false);
+            fault(std::move(written));
         }
     }
     return failure_.done();
@@ -126,7 +142,7 @@ result patching_sink::write(const std::uint8_t* bytes, std::size_t count)
     if (count % WORD_SIZE != 0) {
         lone_ = bytes[count - 1];
     }
-    return failure_.done() || about_original_ ? result{} : failure_;
+    return failure_.what == result::outcome::cannot_write_output ? failure_ : result{};
 }
 
 result patching_sink::finish()
@@ -139,14 +155,14 @@ result patching_sink::finish()
     }
     if (lone_) {
         return fault(result::refused("makes " + std::to_string(words_ * WORD_SIZE + 1) +
-                                     " bytes of colour words: not a whole number of words"),
-                     false);
+                                     " bytes of colour words: not a whole number of words"));
     }
     if (result counted = check_palette_count(raw_palette_, range_.count, words_); !counted.done()) {
-        return fault(std::move(counted), false);
+        return fault(std::move(counted));
     }
     if (runs_past_end_) {
-        return fault(check_word_range(original_read_, {range_.offset, range_.count.value_or(words_)}), true);
+        return fault(
+            about_original(check_word_range(original_read_, {range_.offset, range_.count.value_or(words_)})));
     }
     flush(held_);
     while (!original_ended_ && failure_.done()) {

@@ -57,7 +57,6 @@ bytes random_bytes(std::size_t count, unsigned seed)
 
 struct patched {
     result outcome;
-    bool about_original;
     bytes output;
 };
 
@@ -74,7 +73,7 @@ patched patch(const bytes& original, const word_range& range, bool raw_palette, 
         EXPECT_TRUE(sink.write(data + at, std::min(piece, words.size() - at)).done());
     }
     result finished = sink.finish();
-    return {finished, sink.about_original(), output.accepted()};
+    return {finished, output.accepted()};
 }
 
 TEST(MergeColourWord, EveryWordComesBackUnedited)
@@ -247,56 +246,55 @@ TEST(PatchingSink, RefusesWithTheMessageUnderTheRightName)
         bool raw;
         bytes words;
         const char* refusal;
-        bool about_original;
+        result::outcome outcome; // refused_into where the original is at fault
     } cases[] = {
         {"the picture cropped",
          {0, 64},
          false,
          words_48,
          "holds 48 colour words, but --count asks for 64",
-         false},
+         result::outcome::refused_input},
         {"a raw palette without a count",
          {0, std::nullopt},
          true,
          words_64,
          "is a raw palette, padded to 256 entries: --count must say how many are colour words",
-         false},
+         result::outcome::refused_input},
         {"a raw palette too short",
          {0, 64},
          true,
          words_48,
          "holds 48 colour words, but --count asks for 64",
-         false},
+         result::outcome::refused_input},
         {"an odd byte",
          {0, std::nullopt},
          false,
          words_48 + "x",
          "makes 97 bytes of colour words: not a whole number of words",
-         false},
+         result::outcome::refused_input},
         {"a patch past the end",
          {4'096, std::nullopt},
          false,
          words_64,
          "holds 4,100 bytes; 64 words from byte 4,096 need 4,224",
-         true},
+         result::outcome::refused_into},
         {"a patch from past the end",
          {5'000, 64},
          false,
          words_64,
          "holds 4,100 bytes; 64 words from byte 5,000 need 5,128",
-         true},
+         result::outcome::refused_into},
         {"a count past the end",
          {4'096, 64},
          false,
          words_64,
          "holds 4,100 bytes; 64 words from byte 4,096 need 4,224",
-         true},
+         result::outcome::refused_into},
     };
     for (const auto& c : cases) {
         const patched back = patch(original, c.range, c.raw, c.words);
-        EXPECT_EQ(back.outcome.what, result::outcome::refused_input) << c.what;
+        EXPECT_EQ(back.outcome.what, c.outcome) << c.what;
         EXPECT_EQ(back.outcome.detail, c.refusal) << c.what;
-        EXPECT_EQ(back.about_original, c.about_original) << c.what;
     }
 }
 
@@ -309,8 +307,7 @@ TEST(PatchingSink, HandsOnTheOriginalsReadFaultAtTheEnd)
         patching_sink sink(source, {100, 4}, false, output);
         const bytes words = palette_words(original, 100, 4);
         EXPECT_TRUE(sink.write(reinterpret_cast<const std::uint8_t*>(words.data()), words.size()).done());
-        EXPECT_EQ(sink.finish().what, result::outcome::cannot_read_input) << "at " << fail_at;
-        EXPECT_TRUE(sink.about_original());
+        EXPECT_EQ(sink.finish().what, result::outcome::cannot_read_into) << "at " << fail_at;
     }
 }
 
@@ -327,7 +324,6 @@ TEST(PatchingSink, StopsAtTheOutputsFault)
         EXPECT_EQ(written.what,
                   room < 300'000 ? result::outcome::cannot_write_output : result::outcome::done);
         EXPECT_EQ(sink.finish().what, result::outcome::cannot_write_output) << "room " << room;
-        EXPECT_FALSE(sink.about_original());
         EXPECT_EQ(output.accepted(), original.substr(0, room));
     }
 }

@@ -93,10 +93,12 @@ int PALCONV_MAIN(int argc, arg_char** argv)
     palette_reader reader;
     // The palette's first bytes tell its format, and a raw palette's
     // length, where known before anything is written, is checked: a palette
-    // refused there changes nothing at all, even in a stream output.
+    // refused there changes nothing at all, even in a stream output. Its
+    // extension is read from the name the file has, as palconv chooses an
+    // output's format: on Windows, "list.hex." is list.hex.
     if (outcome.done()) {
-        outcome =
-            reader.start(parsed.format, ends.input_name, palette, platform::bytes_left(ends.input.get()));
+        outcome = reader.start(parsed.format, platform::stored_file_name(ends.input_path), palette,
+                               platform::bytes_left(ends.input.get()));
     }
     const bool raw = reader.format() == palette_format::raw;
     if (outcome.done() && into) {

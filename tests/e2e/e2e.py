@@ -10,6 +10,7 @@ import fault_injection_cases  # noqa: F401
 import format_cases  # noqa: F401
 import metadata_cases  # noqa: F401
 import palconv_cases  # noqa: F401
+import patch_cases  # noqa: F401
 import path_cases  # noqa: F401
 import signal_cases  # noqa: F401
 import stream_cases  # noqa: F401

@@ -21,6 +21,7 @@ import unpalconv_cases  # noqa: F401
 import windows_ending_cases  # noqa: F401
 import windows_file_cases  # noqa: F401
 import windows_identity_cases  # noqa: F401
+import windows_name_cases  # noqa: F401
 import windows_pipe_cases  # noqa: F401
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@ import sys
 
 import e2e_harness
 import device_cases  # noqa: F401  (each module registers its cases)
+import editor_cases  # noqa: F401
 import fault_injection_cases  # noqa: F401
 import format_cases  # noqa: F401
 import metadata_cases  # noqa: F401

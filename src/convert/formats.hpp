@@ -58,6 +58,10 @@ public:
     // The format start() told.
     [[nodiscard]] palette_format format() const { return format_; }
 
+    // Whether start() read the first bytes that tell the format: not after
+    // a read fault there, which finish() returns.
+    [[nodiscard]] bool told() const { return head_fault_.done(); }
+
 private:
     peeking_source* input_ = nullptr;
     palette_format format_ = palette_format::raw;

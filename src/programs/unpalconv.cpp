@@ -101,7 +101,9 @@ int PALCONV_MAIN(int argc, arg_char** argv)
                                platform::bytes_left(ends.input.get()));
     }
     const bool raw = reader.format() == palette_format::raw;
-    if (outcome.done() && into) {
+    // A palette whose first bytes could not be read is told by its read
+    // fault, not taken for a raw one.
+    if (outcome.done() && into && reader.told()) {
         outcome = check_palette_count(raw, parsed.count, std::nullopt);
     }
     output_sink words;

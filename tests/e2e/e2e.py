@@ -12,6 +12,7 @@ import format_cases  # noqa: F401
 import metadata_cases  # noqa: F401
 import palconv_cases  # noqa: F401
 import patch_cases  # noqa: F401
+import patch_fault_cases  # noqa: F401
 import path_cases  # noqa: F401
 import refusal_cases  # noqa: F401
 import round_trip_cases  # noqa: F401

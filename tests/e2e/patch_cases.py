@@ -126,7 +126,7 @@ def refuses_words_past_the_input_s_end(t):
 @case(posix_only=True, only="palconv")
 def refuses_words_past_the_end_of_a_pipe(t):
     # A pipe's length is known only at its end: the output is still left as
-    # it was, and a stream output gets nothing.
+    # it was, and a stream output gets nothing of words shorter than a block.
     for length, options, what in past_the_end():
         t.write("out.pal", b"old")
         for output in ["out.pal", "/dev/stdout"]:

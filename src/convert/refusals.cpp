@@ -65,6 +65,7 @@ result check_palette(palette_format told, std::string_view head)
     return {};
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 result check_replaced(std::string_view head, std::string_view name)
 {
     const file_kind kind = kind_of_head(head);
@@ -75,6 +76,7 @@ result check_replaced(std::string_view head, std::string_view name)
                                                  std::string(kind_name(kind)) + ", not colour words"};
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 result check_output_name(std::string_view file_name, std::string_view name)
 {
     const std::string lowered = lower(file_name);

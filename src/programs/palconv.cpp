@@ -59,7 +59,6 @@ int run_converter(int argc, const arg_char* const* argv)
     file_source file(ends.input.get());
     peeking_source input(file);
     word_range_source range(input, range_of(parsed));
-    byte_source& words = parsed.offset ? static_cast<byte_source&>(range) : input;
     output_sink palette;
     const palette_format format =
         parsed.format ? *parsed.format : palette_format_for_output(ends.output_name);
@@ -73,7 +72,9 @@ int run_converter(int argc, const arg_char* const* argv)
         outcome = palette.open(ends.output, ".palconv-");
     }
     if (outcome.done()) {
-        outcome = write_palette(format, ends.output_name, words, palette);
+        // With --offset, only the words of the range are read.
+        byte_source* const words = parsed.offset ? static_cast<byte_source*>(&range) : &input;
+        outcome = write_palette(format, ends.output_name, *words, palette);
     }
     if (outcome.done()) {
         outcome = palette.finish();

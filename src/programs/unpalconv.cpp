@@ -120,6 +120,9 @@ int PALCONV_MAIN(int argc, arg_char** argv)
     }
     if (outcome.done() && patch) {
         outcome = patch->finish();
+        // Read whole by now; and the output may be the very file, which
+        // Windows will not replace while it is open.
+        into.reset();
     }
     if (outcome.done()) {
         outcome = words.finish();

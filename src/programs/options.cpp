@@ -187,7 +187,13 @@ command_line parse_with(const option_rules& rules, int argc, const arg_char* con
         parsed.what = argv[1] == HELP ? command_line::action::help : command_line::action::version;
         return parsed;
     }
-    return parser(rules, argc, argv).parse();
+    command_line usage = parser(rules, argc, argv).parse();
+    // Fewer than three arguments get the usage text alone, as they always
+    // have: a fault is named from three on.
+    if (argc < 4) {
+        usage.message.clear();
+    }
+    return usage;
 }
 
 } // namespace
@@ -195,9 +201,4 @@ command_line parse_with(const option_rules& rules, int argc, const arg_char* con
 command_line parse_command_line(program_kind program, int argc, const arg_char* const* argv)
 {
     return parse_with({true, program == program_kind::unpalconv}, argc, argv);
-}
-
-command_line parse_command_line(int argc, const arg_char* const* argv)
-{
-    return parse_with({false, false}, argc, argv);
 }

@@ -49,8 +49,5 @@ struct command_line {
 // make them octal.
 command_line parse_command_line(program_kind program, int argc, const arg_char* const* argv);
 
-// The command line of a program that takes no option but --format: any
-// other is an unknown option.
-command_line parse_command_line(int argc, const arg_char* const* argv);
 
 #endif

@@ -197,7 +197,6 @@ TEST(ParseCommandLine, NamesTheFaultOfAUsageError)
         {UNPALCONV,
          {ARG("--format=caf\u00e9"), ARG("in"), ARG("out")},
          "no format \"caf\xC3\xA9\": " + formats},
-        {PALCONV, {ARG("--format")}, "\"--format\" needs a format: " + formats},
         {PALCONV, {ARG("--format="), ARG("in"), ARG("out")}, "\"--format=\" needs a format: " + formats},
         {PALCONV,
          {ARG("in"), ARG("--format=gpl"), ARG("out")},
@@ -210,9 +209,6 @@ TEST(ParseCommandLine, NamesTheFaultOfAUsageError)
          "\"--into=x\" comes after a path: options go before the paths"},
         {PALCONV, {ARG("in"), ARG("out"), ARG("extra")}, "expected two paths, found 3"},
         {PALCONV, {ARG("--"), ARG("in"), ARG("-x"), ARG("out")}, "expected two paths, found 3"},
-        {PALCONV, {}, "expected two paths, found none"},
-        {PALCONV, {ARG("--")}, "expected two paths, found none"},
-        {PALCONV, {ARG("in")}, "expected two paths, found 1"},
         {PALCONV,
          {ARG("--help"), ARG("in"), ARG("out")},
          "\"--help\" goes alone, without paths or other options"},
@@ -229,7 +225,7 @@ TEST(ParseCommandLine, NamesTheFaultOfAUsageError)
         {PALCONV,
          {ARG("--offset=0x10g"), ARG("in"), ARG("out")},
          "no number \"0x10g\" for --offset: " + numbers},
-        {PALCONV, {ARG("--offset=")}, "\"--offset=\" needs a number: " + numbers},
+        {PALCONV, {ARG("--offset="), ARG("in"), ARG("out")}, "\"--offset=\" needs a number: " + numbers},
         {UNPALCONV,
          {ARG("--into=x"), ARG("-f"), ARG("gpl"), ARG("--count")},
          "\"--count\" needs a number: " + numbers},
@@ -269,14 +265,18 @@ TEST(ParseCommandLine, NamesTheFaultOfAUsageError)
     }
 }
 
-TEST(ParseCommandLine, AProgramThatTakesOnlyAFormat)
+TEST(ParseCommandLine, FewerThanThreeArgumentsGetTheUsageTextAlone)
 {
-    arg_list args = {ARG("prog"), ARG("--offset=4"), ARG("in"), ARG("out")};
-    const command_line parsed = parse_command_line(static_cast<int>(args.size()), args.data());
-    EXPECT_EQ(parsed.what, command_line::action::usage_error);
-    EXPECT_EQ(parsed.message, "unknown option \"--offset=4\"");
-    args = {ARG("prog"), ARG("-f"), ARG("png"), ARG("in"), ARG("out")};
-    EXPECT_EQ(parse_command_line(static_cast<int>(args.size()), args.data()).format, palette_format::png);
+    // As before there were messages: nothing but the usage text.
+    for (const arg_list& args : std::vector<arg_list>{{},
+                                                      {ARG("--")},
+                                                      {ARG("in")},
+                                                      {ARG("--format")},
+                                                      {ARG("-x"), ARG("in"), ARG("out"), ARG("extra")}}) {
+        const command_line parsed = parse(PALCONV, args);
+        EXPECT_EQ(parsed.what, command_line::action::usage_error);
+        EXPECT_EQ(parsed.message.empty(), args.size() < 3) << args.size() << " arguments";
+    }
 }
 
 } // namespace

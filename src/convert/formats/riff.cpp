@@ -138,7 +138,8 @@ result read_riff(const read_request& request)
         return not_a_palette("not a RIFF file of form PAL");
     }
     if (form.substr(8, 4) != "PAL ") {
-        return not_a_palette("a RIFF file of form \"" + std::string(form.substr(8, 4)) + "\", not \"PAL \"");
+        return not_a_palette(R"(a RIFF file of form ")" + std::string(form.substr(8, 4)) +
+                             R"(", not "PAL ")");
     }
     for (;;) {
         std::array<std::uint8_t, 8> chunk{};

@@ -49,5 +49,4 @@ struct command_line {
 // make them octal.
 command_line parse_command_line(program_kind program, int argc, const arg_char* const* argv);
 
-
 #endif

@@ -265,7 +265,9 @@ def options_come_before_the_paths(t):
             (["-in", "out", "-f", "raw"], 2, fault('unknown option "-in"')),
             (["in", "out", "--format=gpl"], 2, fault('"--format=gpl" comes after a path: options go before the paths')),
             (["--help", "-in", "out"], 2, fault('"--help" goes alone, without paths or other options')),
-            (["--format"], 2, fault(f'"--format" needs a format: {formats}'))]:
+            (["-f", "raw", "--format"], 2, fault(f'"--format" needs a format: {formats}')),
+            # Fewer than three arguments get the usage text alone.
+            (["--format"], 2, t.program.usage())]:
         t.expect(args, status, stdout, ["-in"])
     # "--" ends the options, so a path may begin with a dash after it.
     t.expect(["-f", "raw", "--", "-in", "out"], 0, b"", ["-in", "out"])

@@ -21,8 +21,10 @@ std::optional<palette_format> palette_format_named(std::string_view name);
 // The names a --format takes, comma-separated, for the usage text.
 std::string_view palette_format_names();
 
-// What a palette made without --format is: gpl, hex or png for a file name
-// that ends in .gpl, .hex or .png in any case, raw for every other name.
+// The format of a file of that name, as palconv writes it without
+// --format and as unpalconv reads it where the first bytes have not told:
+// gpl, hex, png or paintnet for a name that ends in .gpl, .hex, .png or
+// .txt in any case, raw for every other name.
 palette_format palette_format_for_output(std::string_view file_name);
 
 // Writes one entry for each colour word of `words` (two bytes, low byte
@@ -52,6 +54,13 @@ public:
     // first, or that has at most a block of entries, has written nothing.
     // Returns done, cannot_read_input, cannot_write_output or refused_input.
     result finish(byte_sink& words);
+
+    // The format start() told.
+    [[nodiscard]] palette_format format() const { return format_; }
+
+    // Whether start() read the first bytes that tell the format: not after
+    // a read fault there, which finish() returns.
+    [[nodiscard]] bool told() const { return head_fault_.done(); }
 
 private:
     peeking_source* input_ = nullptr;

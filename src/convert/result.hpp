@@ -17,11 +17,18 @@ struct result {
         same_file,
         cannot_open_output,
         cannot_write_output,
+        refused_output, // the output is not one to write; `detail` is the whole message
+        // The same three as for the input, for the file that words are
+        // patched into.
+        cannot_open_into,
+        cannot_read_into,
+        refused_into,
     };
 
     outcome what = outcome::done;
-    // For refused_input: the words that follow the quoted input name in the
-    // message, such as "is not a palette: line 3: expected three numbers".
+    // For refused_input and refused_into: the words that follow the quoted
+    // file name in the message, such as "is not a palette: line 3: expected
+    // three numbers". For refused_output: the message, names and all.
     std::string detail;
 
     [[nodiscard]] bool done() const { return what == outcome::done; }

@@ -44,6 +44,19 @@ void print_failure(std::FILE* stream, const result& failure, const run_ends& end
     case result::outcome::cannot_write_output:
         print_message(stream, "Can't write \"%s\"\n", output_name);
         break;
+    case result::outcome::refused_output:
+        static_cast<void>(std::fprintf(stream, "%s\n", failure.detail.c_str()));
+        break;
+    case result::outcome::cannot_open_into:
+        print_message(stream, "Can't open \"%s\"\n", ends.into_name);
+        break;
+    case result::outcome::cannot_read_into:
+        print_message(stream, "Can't read \"%s\"\n", ends.into_name);
+        break;
+    case result::outcome::refused_into:
+        static_cast<void>(
+            std::fprintf(stream, "\"%s\" %s\n", ends.into_name.c_str(), failure.detail.c_str()));
+        break;
     }
 }
 
@@ -62,6 +75,9 @@ int answer_without_running(const command_line& parsed, const program_texts& text
     case command_line::action::run:
         break;
     }
+    if (!parsed.message.empty()) {
+        static_cast<void>(std::fprintf(stdout, "%s\n", parsed.message.c_str()));
+    }
     texts.print_usage(stdout);
     return EXIT_USAGE;
 }
@@ -74,7 +90,7 @@ result open_ends(const command_line& parsed, run_ends& ends)
     ends.input_name = platform::display_name(ends.input_path);
     ends.output = platform::look_up_output(ends.output_path);
     if (!ends.output.is_standard_output) {
-        ends.output_name = platform::display_name(ends.output_path);
+        ends.output_name = platform::stored_file_name(ends.output_path);
     }
     // Before the input is opened, since opening a FIFO waits for its other
     // end; and again once it is open, since what was opened is what counts.
@@ -93,6 +109,11 @@ result open_ends(const command_line& parsed, run_ends& ends)
         return failed(result::outcome::same_file);
     }
     return {};
+}
+
+word_range range_of(const command_line& parsed)
+{
+    return {parsed.offset.value_or(0), parsed.count};
 }
 
 int exit_status(const result& outcome, const run_ends& ends, const program_texts& texts)

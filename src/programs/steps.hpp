@@ -7,6 +7,7 @@
 #include "arguments.hpp"
 #include "files.hpp"
 #include "options.hpp"
+#include "patch.hpp"
 #include "result.hpp"
 #include "target.hpp"
 
@@ -25,7 +26,7 @@ struct program_texts {
 };
 
 // The exit status of a command line that asks for no run: --help, --version
-// or a usage error.
+// or a usage error, which is named on a line before the usage text.
 int answer_without_running(const command_line& parsed, const program_texts& texts);
 
 // The two ends of one run, from the paths given to the input opened.
@@ -35,10 +36,12 @@ struct run_ends {
     // The output, looked up before anything is opened, since opening a FIFO
     // waits for its other end.
     platform::output_target output;
-    // The output's name as given, or empty for standard output, which
-    // names nothing: it chooses a format and names a GIMP palette.
+    // The output file's name as the system stores it, or empty for
+    // standard output, which names nothing: it chooses a format and names
+    // a GIMP palette.
     std::string output_name;
     std::string input_name; // as echoed in messages
+    std::string into_name;  // the file given with --into, as echoed
     platform::unique_file input;
 };
 
@@ -52,5 +55,8 @@ result open_ends(const command_line& parsed, run_ends& ends);
 // standard output: then to standard error, so that the output carries
 // nothing but what was made.
 int exit_status(const result& outcome, const run_ends& ends, const program_texts& texts);
+
+// The words' place that --offset and --count give.
+word_range range_of(const command_line& parsed);
 
 #endif

@@ -61,14 +61,17 @@ public:
     {
         const std::size_t taken = std::min(count, room_ - accepted_.size());
         accepted_.append(reinterpret_cast<const char*>(bytes), taken);
+        ++writes_;
         return taken == count ? result{} : result::failed(result::outcome::cannot_write_output);
     }
 
     [[nodiscard]] const std::string& accepted() const { return accepted_; }
+    [[nodiscard]] std::size_t writes() const { return writes_; }
 
 private:
     std::size_t room_;
     std::string accepted_;
+    std::size_t writes_ = 0;
 };
 
 } // namespace doubles

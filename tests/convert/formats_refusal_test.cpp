@@ -113,8 +113,9 @@ std::vector<refusal> refusals()
         {paintnet, "FFFFFFFFF\n", "is not a palette: line 1: expected a colour as aarrggbb"},
         {paintnet, "FFFFFFFX\n", "is not a palette: line 1: expected a colour as aarrggbb"},
         // riff
-        {riff, "RIFX\x04\x00\x00\x00PAL "s, "is not a palette: not a RIFF file of form PAL"},
-        {riff, "RIFF\x04\x00\x00\x00WAVE"s, "is not a palette: not a RIFF file of form PAL"},
+        {riff, "RIFX\x04\x00\x00\x00PAL "s, "is not a palette: a RIFX (big-endian RIFF) file"},
+        {riff, "RIFF\x04\x00\x00\x00WAVE"s, R"(is not a palette: a RIFF file of form "WAVE", not "PAL ")"},
+        {riff, "RIFF\x04\x00\x00"s, "is not a palette: not a RIFF file of form PAL"},
         {std::nullopt, riff_head, "is not a palette: it has no data chunk"},
         {std::nullopt, riff_head + "dat", "is not a palette: it is cut short"},
         {std::nullopt, riff_head + "note\x10\x00\x00\x00"s + "ab", "is not a palette: it is cut short"},

@@ -49,7 +49,9 @@ TEST(formats, names_and_extensions_choose_formats)
     EXPECT_EQ(palette_format_for_output("a/b.GPL"), palette_format::gpl);
     EXPECT_EQ(palette_format_for_output("x.Hex"), palette_format::hex);
     EXPECT_EQ(palette_format_for_output("C:\\p\\x.png"), palette_format::png);
-    for (const char* raw : {"x.pal", "x.act", "x.txt", "png", ".png", "dir.png/x", ""}) {
+    // Paint.NET's own extension, which palconv writes and unpalconv reads.
+    EXPECT_EQ(palette_format_for_output("x.TXT"), palette_format::paintnet);
+    for (const char* raw : {"x.pal", "x.act", "png", ".png", "dir.png/x", ""}) {
         EXPECT_EQ(palette_format_for_output(raw), palette_format::raw) << raw;
     }
 }

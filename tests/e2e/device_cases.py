@@ -203,7 +203,9 @@ def made_up_sizes():
 def made_up_sizes_are_not_trusted(t):
     # procfs reports 0 bytes and sysfs a page, whatever they hold: what is
     # read counts, and a file that is no palette changes nothing, even in a
-    # stream output.
+    # stream output. They hold text, which unpalconv refuses as raw by its
+    # first bytes alone; forced to be raw, they are refused by the length
+    # read.
     found = made_up_sizes()
     if len(found) < 2:
         raise Skipped(f"needs procfs and sysfs files of a length that is no whole number of entries: {found}")
@@ -212,7 +214,7 @@ def made_up_sizes_are_not_trusted(t):
         reader = os.open(t.dir / "out.fifo", os.O_RDONLY | os.O_NONBLOCK)
         try:
             message = f"\"{path}\" is not a palette: {length} bytes is not a whole number of 3-byte entries"
-            t.expect([path, "out.fifo"], 1, t.program.failure(message), ["out.fifo"])
+            t.expect(["--format=raw", path, "out.fifo"], 1, t.program.failure(message), ["out.fifo"])
             check_equal(os.read(reader, 1 << 16), b"", f"what the output FIFO's reader got from {path}")
         finally:
             os.close(reader)

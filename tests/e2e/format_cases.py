@@ -137,8 +137,10 @@ def writes_every_format(t):
 def the_extension_chooses_the_format(t):
     t.write("in.bin", WORDS)
     gimp = FIXTURE["gpl"].replace(b"Name: out", b"Name: My Colours")
+    # .txt is Paint.NET's, read back by that name too.
     for output, expected in [("My Colours.GPL", gimp), ("out.Hex", FIXTURE["hex"]), ("out.pal", FIXTURE["raw"]),
-                             ("out.act", FIXTURE["raw"]), ("out.txt", FIXTURE["raw"]), ("out.gpl.bin", FIXTURE["raw"])]:
+                             ("out.act", FIXTURE["raw"]), ("out.txt", FIXTURE["paintnet"]),
+                             ("out.TXT", FIXTURE["paintnet"]), ("out.gpl.bin", FIXTURE["raw"])]:
         t.expect(["in.bin", output], 0, b"", ["in.bin", output])
         check_equal(t.read(output), expected, f"palette named {output}")
         (t.dir / output).unlink()
@@ -279,11 +281,23 @@ def every_level_comes_back_through_every_format(t):
 @case()
 def options_come_before_the_paths(t):
     t.write("-in", t.program.small)
+    # From three arguments on, a usage error is named on a line of its own
+    # before the usage text.
+    def fault(message):
+        return t.program.text(message) + t.program.usage()
+
+    formats = "one of raw, act, jasc, gpl, riff, hex, paintnet, png"
     for args, status, stdout in [
             (["--help"], 0, t.program.usage()), (["--version"], 0, t.program.text(f"{t.program.name} {t.program.version}")),
-            (["-x", "-in", "out"], 2, t.program.usage()), (["--format=bmp", "-in", "out"], 2, t.program.usage()),
-            (["-f", "-in", "out"], 2, t.program.usage()), (["-in", "out", "-f", "raw"], 2, t.program.usage()),
-            (["--help", "-in", "out"], 2, t.program.usage()), (["--format"], 2, t.program.usage())]:
+            (["-x", "-in", "out"], 2, fault('unknown option "-x"')),
+            (["--format=bmp", "-in", "out"], 2, fault(f'no format "bmp": {formats}')),
+            (["-f", "-in", "out"], 2, fault(f'no format "-in": {formats}')),
+            (["-in", "out", "-f", "raw"], 2, fault('unknown option "-in"')),
+            (["in", "out", "--format=gpl"], 2, fault('"--format=gpl" comes after a path: options go before the paths')),
+            (["--help", "-in", "out"], 2, fault('"--help" goes alone, without paths or other options')),
+            (["-f", "raw", "--format"], 2, fault(f'"--format" needs a format: {formats}')),
+            # Fewer than three arguments get the usage text alone.
+            (["--format"], 2, t.program.usage())]:
         t.expect(args, status, stdout, ["-in"])
     # "--" ends the options, so a path may begin with a dash after it.
     t.expect(["-f", "raw", "--", "-in", "out"], 0, b"", ["-in", "out"])

@@ -14,9 +14,12 @@ def wrong_argument_count(t):
     # Options come only before the two paths: "-x" after them is a third.
     t.write("in.bin", t.program.small)
     t.write("out.pal", b"old")
-    for args in [[], ["in.bin"], ["--"], ["in.bin", "out.pal", "extra"],
-                 ["in.bin", "new.pal", "-x"]]:
-        t.expect(args, 2, t.program.usage(), ["in.bin", "out.pal"])
+    # Fewer than three arguments get the usage text alone, as they always have.
+    for args, fault in [([], None), (["in.bin"], None), (["--"], None),
+                        (["in.bin", "out.pal", "extra"], "expected two paths, found 3"),
+                        (["in.bin", "new.pal", "-x"], '"-x" comes after a path: options go before the paths')]:
+        said = t.program.text(fault) if fault else b""
+        t.expect(args, 2, said + t.program.usage(), ["in.bin", "out.pal"])
         check_equal(t.read("out.pal"), b"old", "output after wrong argument count")
 
 

@@ -63,10 +63,6 @@ result read_paintnet(const read_request& request);
 result write_png(const write_request& request);
 result read_png(const read_request& request);
 
-// How many first bytes tell a format: enough for a byte-order mark and
-// "GIMP Palette", the longest signature.
-constexpr std::size_t HEAD_SIZE = 15;
-
 // The format that the first bytes `head`, and then the extension of
 // `file_name`, tell; raw if neither does.
 palette_format told_format(std::string_view head, std::string_view file_name);

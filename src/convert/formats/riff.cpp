@@ -131,8 +131,15 @@ result read_riff(const read_request& request)
         return read;
     }
     const std::string_view form(reinterpret_cast<const char*>(header.data()), got);
-    if (form.size() != header.size() || form.substr(0, 4) != "RIFF" || form.substr(8, 4) != "PAL ") {
+    if (form.size() == header.size() && form.substr(0, 4) == "RIFX") {
+        return not_a_palette("a RIFX (big-endian RIFF) file");
+    }
+    if (form.size() != header.size() || form.substr(0, 4) != "RIFF") {
         return not_a_palette("not a RIFF file of form PAL");
+    }
+    if (form.substr(8, 4) != "PAL ") {
+        return not_a_palette(R"(a RIFF file of form ")" + std::string(form.substr(8, 4)) +
+                             R"(", not "PAL ")");
     }
     for (;;) {
         std::array<std::uint8_t, 8> chunk{};

@@ -166,4 +166,22 @@ unique_file open_stream(const output_target& target)
     return stream;
 }
 
+unique_file open_replaced(const output_target& target)
+{
+    if (target.kind != output_kind::replace || !target.file) {
+        return {};
+    }
+    // Not blocking, in case a FIFO has taken the file's place since.
+    unique_file replaced(again_if_interrupted([&] {
+        return openat(target.directory.get(), target.name.c_str(),
+                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }));
+    struct stat status {};
+    if (replaced && (fstat(replaced.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+                     !same_file(identity_of(replaced.get()), target.identity))) {
+        return {};
+    }
+    return replaced;
+}
+
 } // namespace platform

@@ -9,4 +9,9 @@ std::string display_name(const std::filesystem::path& path)
     return path.native();
 }
 
+std::string stored_file_name(const std::filesystem::path& path)
+{
+    return path.filename().native();
+}
+
 } // namespace platform

@@ -93,4 +93,17 @@ unique_file open_stream(const output_target& target)
     return stream;
 }
 
+unique_file open_replaced(const output_target& target)
+{
+    if (target.kind != output_kind::replace || !target.identity.known) {
+        return {};
+    }
+    unique_file replaced = open_existing(target.path, GENERIC_READ, SHARE_ALL, FILE_ATTRIBUTE_NORMAL);
+    if (replaced && (GetFileType(reinterpret_cast<HANDLE>(replaced.get())) != FILE_TYPE_DISK ||
+                     !same_file(identity_of(replaced.get()), target.identity))) {
+        return {};
+    }
+    return replaced;
+}
+
 } // namespace platform

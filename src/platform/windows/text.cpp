@@ -29,4 +29,14 @@ std::string display_name(const fs::path& path)
     return text;
 }
 
+// Windows drops a name's trailing dots and spaces as it makes the file, so
+// "out.gpl." and "list.hex " are out.gpl and list.hex.
+std::string stored_file_name(const fs::path& path)
+{
+    std::wstring name = path.filename().native();
+    const std::size_t kept = name.find_last_not_of(L". ");
+    name.resize(kept == std::wstring::npos ? 0 : kept + 1);
+    return display_name(name);
+}
+
 } // namespace platform

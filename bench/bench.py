@@ -1,53 +1,52 @@
 #!/usr/bin/env python3
 """Measures palconv side by side with what it is held against.
 
-Builds the release preset, makes its inputs in a memory-backed directory
-(/dev/shm, or the temporary directory where that is missing: the heading
-names the file system that held them), and runs, alternating so that the
-machine's drift hits both sides alike:
+python3 bench/bench.py [MODE] [--build DIR] [--pin CPU]: MODE is all (the
+default: every row of the README's table), throughput (the large inputs
+and the instruction counts), formats (the text formats there and back),
+startup (the small inputs, where start-up is all there is), frames (how
+deep palconv's write sits, as bench/frames.py) or web (the page and its
+module, as bench/web.py, with its options after the mode). --build takes a
+release build as it is; without it the release preset is built first.
+
+The throughput and formats rows make their inputs in a memory-backed
+directory (/dev/shm, or the temporary directory where that is missing: the
+heading names the file system that held them), and run, alternating so
+that the machine's drift hits both sides alike:
   - palconv and the I/O floor (block reads, writes of as many bytes from a
     ready buffer, no computation) on a large random input;
   - the straightforward per-word conversion on the same input;
-  - palconv and a minimal static C converter making the same system calls
-    on a 128-byte input, where start-up is all there is;
-  - unpalconv the same way: against the I/O floor of its own output on a
-    large palette, and against the minimal converter on a 384-byte one;
+  - unpalconv against the I/O floor of its own output on a large palette;
   - palconv writing a GIMP palette and a hex list of 64 MiB of colour words,
     each against the I/O floor for as many output bytes, and unpalconv
     reading them back against the floor for reading them;
-then counts instructions per colour word with callgrind, for palconv and for
-a palconv with only the portable loop, and has the kernel report peak
-memory for a large and a small input. Prints the README's table in
-Markdown, with the machine and the date.
+then count instructions per colour word and per palette entry with
+callgrind, for the programs and for their builds with only the portable
+loop, and have the kernel report peak memory for a large and a small input.
+unpalconv's peak memory on hostile PNG pictures is bench/png_memory.py's.
+The start-up rows run on a disk, as bench/startup.py says. Prints the
+table in Markdown, with the machine and the date.
 """
 
 import argparse
 import datetime
 import os
-import platform
 import re
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
-BUILD = ROOT / "build" / "release"
-MIB = 1 << 20
+# The source tree keeps no compiled copies of the benchmark's modules.
+sys.dont_write_bytecode = True
+import png_memory
+import startup
+from common import MIB, file_system_of, machine, release_build, run, write_random
 
-
-def run(command):
-    """Runs `command` to its end; returns its wall time in seconds."""
-    start = time.perf_counter()
-    pid = os.posix_spawn(command[0], command, os.environ)
-    _, status = os.waitpid(pid, 0)
-    elapsed = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"failed: {' '.join(map(str, command))}")
-    return elapsed
+THROUGHPUT_HELPERS = ["bench/io_floor", "bench/per_word", "bench/peak_memory", "bench/palconv_portable",
+                      "bench/unpalconv_portable"]
 
 
 def alternate(commands, rounds):
@@ -59,9 +58,9 @@ def alternate(commands, rounds):
     return [statistics.median(series) for series in times]
 
 
-def peak_memory(*command):
+def peak_memory(build, *command):
     """Peak resident memory of `command` in KiB, the largest of three runs."""
-    helper = str(BUILD / "bench" / "peak_memory")
+    helper = str(build / "bench" / "peak_memory")
     return max(int(subprocess.run([helper, *command], capture_output=True, text=True,
                                   check=True).stdout) for _ in range(3))
 
@@ -81,119 +80,121 @@ def scratch_directory():
     return tempfile.TemporaryDirectory(prefix="palconv-bench-")
 
 
-def file_system_of(path):
-    """The type of the file system that holds `path` ("tmpfs", "ext4"), from
-    the mount whose point is the longest prefix of it, or "an unknown file
-    system" where the mount table cannot be read."""
-    path = os.path.realpath(path)
-    best, kind = "", "an unknown file system"
-    try:
-        for line in Path("/proc/self/mounts").read_text().splitlines():
-            fields = line.split()
-            # Spaces and other odd bytes in a mount point are octal escapes.
-            point = re.sub(r"\\([0-7]{3})", lambda m: chr(int(m.group(1), 8)), fields[1])
-            inside = path == point or path.startswith(point.rstrip("/") + "/")
-            if inside and len(point) >= len(best):
-                best, kind = point, fields[2]
-    except OSError:
-        pass
-    return kind
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[1])
+    parser.add_argument("mode", nargs="?", default="all",
+                        choices=["all", "throughput", "formats", "startup", "frames", "png", "web"])
+    parser.add_argument("--build", help="the release build to measure, used as it is")
+    parser.add_argument("--mib", type=int, default=256, help="size of the large input in MiB")
+    parser.add_argument("--pairs", type=int, default=9, help="alternating pairs on the large inputs")
+    parser.add_argument("--start-up-pairs", type=int, default=100, help="alternating pairs on the small inputs")
+    parser.add_argument("--disk", help="a directory on a disk for the start-up rows (default: the build's)")
+    parser.add_argument("--pin", type=int, metavar="CPU",
+                        help="run everything on this processor alone, as taskset -c CPU would (the start-up "
+                             "rows always run on one: this one, or the last this process may use)")
+    parser.add_argument("--formats-only", action="store_const", dest="mode", const="formats",
+                        help="the same as the formats mode")
+    parser.add_argument("--start-up-only", action="store_const", dest="mode", const="startup",
+                        help="the same as the startup mode")
+    parser.add_argument("--png-only", action="store_const", dest="mode", const="png",
+                        help="the same as the png mode")
+    args, rest = parser.parse_known_args()
+    if rest and args.mode != "web":
+        parser.error(f"unrecognized arguments: {' '.join(rest)}")
+    return args, rest
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--mib", type=int, default=256, help="size of the large input in MiB")
-    parser.add_argument("--pairs", type=int, default=9, help="alternating pairs on the large input")
-    parser.add_argument("--small-runs", type=int, default=300, help="alternating pairs on 128 bytes")
-    parser.add_argument("--pin", type=int, metavar="CPU",
-                        help="run everything on this processor alone, as taskset -c CPU would")
-    parser.add_argument("--formats-only", action="store_true",
-                        help="measure only the GIMP palette's and the hex list's ways there and back")
-    parser.add_argument("--start-up-only", action="store_true",
-                        help="measure only the small inputs, where start-up is all there is")
-    parser.add_argument("--web", action="store_true",
-                        help="measure only the web page and its module (bench/web.py, with its own options)")
-    args, rest = parser.parse_known_args()
-    if args.web:
-        sys.exit(subprocess.run([sys.executable, str(ROOT / "bench" / "web.py"), *rest]).returncode)
-    if rest:
-        parser.error(f"unrecognized arguments: {' '.join(rest)}")
+    args, rest = parse_arguments()
+    if args.mode == "frames":
+        import frames
+        sys.exit(frames.main(["--build", args.build] if args.build else []))
+    if args.mode == "web":
+        import web
+        sys.exit(web.main(rest))
     if args.pin is not None:
         os.sched_setaffinity(0, {args.pin})
+    build = release_build(args.build)
+    if args.mode != "startup":
+        missing = [name for name in THROUGHPUT_HELPERS if not (build / name).is_file()]
+        if missing:
+            sys.exit(f"{build} lacks {', '.join(missing)}: build it with the release preset")
+    figures = {}
+    if args.mode in ("all", "throughput", "formats"):
+        with scratch_directory() as directory:
+            d = Path(directory)
+            figures["storage"] = file_system_of(d)
+            if args.mode != "formats":
+                figures["large"] = measure_large(args, build, d)
+            if args.mode != "throughput":
+                figures["formats"] = measure_formats(args, build, d)
+    if args.mode in ("all", "png"):
+        with scratch_directory() as directory:
+            figures["png"] = png_memory.measure_png(build, Path(directory))
+    if args.mode in ("all", "startup"):
+        cpu = args.pin if args.pin is not None else startup.default_cpu()
+        place = Path(args.disk).resolve() if args.disk else build
+        figures["start_up_storage"], figures["start_up"] = startup.measure(build, args.start_up_pairs, place, cpu)
+        figures["cpu"] = cpu
+    print_table(args, figures)
 
-    subprocess.run(["cmake", "--workflow", "--preset", "release"], cwd=ROOT, check=True,
-                   stdout=subprocess.DEVNULL)
-    palconv = str(BUILD / "palconv")
-    unpalconv = str(BUILD / "unpalconv")
-    floor = str(BUILD / "bench" / "io_floor")
-    per_word = str(BUILD / "bench" / "per_word")
-    minimal = str(BUILD / "bench" / "minimal")
-    portable = str(BUILD / "bench" / "palconv_portable")
 
-    with scratch_directory() as directory:
-        d = Path(directory)
-        storage = file_system_of(d)
-        inputs = {"128B": 128, "384B.pal": 384, "64MiB": 64 * MIB}
-        if not args.start_up_only and not args.formats_only:
-            inputs.update({"large": args.mib * MIB, "4MiB": 4 * MIB, "1KiB": 1024,
-                           "large.pal": args.mib * MIB // 3 * 3})
-        for name, size in inputs.items():
-            with open(d / f"{name}.bin", "wb") as f:
-                for offset in range(0, size, MIB):
-                    f.write(os.urandom(min(MIB, size - offset)))
-        out = str(d / "out.pal")
-        if args.formats_only:
-            formats = measure_formats(args, d, palconv, unpalconv, floor)
-            print_formats(args, formats)
-            return
-        small, small_palette = str(d / "128B.bin"), str(d / "384B.pal.bin")
-        small_palconv, small_minimal = alternate([[palconv, small, out], [minimal, small, out]],
-                                                 args.small_runs)
-        small_back, small_back_minimal = alternate([[unpalconv, small_palette, out],
-                                                    [minimal, small_palette, out]], args.small_runs)
-        if not args.start_up_only:
-            large = measure_large(args, d, out, palconv, unpalconv, floor, per_word, portable)
-            formats = measure_formats(args, d, palconv, unpalconv, floor)
-
-    pinned = f", pinned to processor {args.pin}" if args.pin is not None else ""
-    print(f"`python3 bench/bench.py` on {machine()}, {datetime.date.today().isoformat()}, inputs on {storage}"
-          f"{pinned}:")
+def print_table(args, figures):
+    mode = "" if args.mode == "all" else f" {args.mode}"
+    where = [f"inputs on {figures['storage']}"] if "storage" in figures else []
+    if args.pin is not None:
+        where.append(f"pinned to processor {args.pin}")
+    if "start_up" in figures:
+        where.append(startup.heading(figures["start_up_storage"], figures["start_up"], figures["cpu"]))
+    print(f"`python3 bench/bench.py{mode}` on {machine()}, {datetime.date.today().isoformat()}, "
+          f"{'; '.join(where)}:")
     print()
-    print(f"| measure ({args.mib} MiB random input unless said) | figure |")
+    sized = f" ({args.mib} MiB random input unless said)" if "large" in figures else ""
+    print(f"| measure{sized} | figure |")
     print("|---|---|")
-    if not args.start_up_only:
-        print_large(args, large)
-        print_formats(args, formats)
-    print(f"| 128-byte input: palconv / minimal static C converter (median of {args.small_runs} alternating pairs) | "
-          f"{small_palconv * 1000:.3f} ms / {small_minimal * 1000:.3f} ms = {small_palconv / small_minimal:.2f} |")
-    print(f"| unpalconv, 384-byte palette: unpalconv / minimal static C converter (median of {args.small_runs} "
-          f"alternating pairs) | {small_back * 1000:.3f} ms / {small_back_minimal * 1000:.3f} ms = "
-          f"{small_back / small_back_minimal:.2f} |")
+    if "large" in figures:
+        print_large(args, figures["large"])
+    if "formats" in figures:
+        print_formats(args, figures["formats"])
+    if "png" in figures:
+        png_memory.print_png(figures["png"])
+    if "start_up" in figures:
+        startup.print_rows(figures["start_up"], args.start_up_pairs)
 
 
-def measure_large(args, d, out, palconv, unpalconv, floor, per_word, portable):
+def measure_large(args, build, d):
     """The figures on the large inputs, by name."""
-    large = str(d / "large.bin")
+    palconv, unpalconv = str(build / "palconv"), str(build / "unpalconv")
+    floor = str(build / "bench" / "io_floor")
+    inputs = {"large.bin": args.mib * MIB, "large.pal": args.mib * MIB // 3 * 3, "4MiB.bin": 4 * MIB,
+              "1KiB.bin": 1024, "4MiB.pal": 4 * MIB // 3 * 3, "1KiB.pal": 1023}
+    for name, size in inputs.items():
+        write_random(d / name, size)
+    large, large_palette, out = str(d / "large.bin"), str(d / "large.pal"), str(d / "out")
     run([palconv, large, out])
     figures = {}
     figures["palconv"], figures["floor"] = alternate([[palconv, large, out], [floor, large, out]], args.pairs)
-    figures["per_word"], = alternate([[per_word, large, out]], 3)
-    large_palette = str(d / "large.pal.bin")
+    figures["per_word"], = alternate([[str(build / "bench" / "per_word"), large, out]], 3)
     run([unpalconv, large_palette, out])
     figures["back"], figures["back_floor"] = alternate([[unpalconv, large_palette, out],
                                                         [floor, "--back", large_palette, out]], args.pairs)
-    figures["memory_large"] = peak_memory(palconv, large, out)
-    figures["memory_small"] = peak_memory(palconv, str(d / "1KiB.bin"), out)
-    words = (4 * MIB - 1024) / 2
+    figures["memory_large"] = peak_memory(build, palconv, large, out)
+    figures["memory_small"] = peak_memory(build, palconv, str(d / "1KiB.bin"), out)
 
-    def per_word_instructions(program):
+    def instructions_each(program, kind, each):
+        """Instructions per word or entry: the difference between the 4 MiB
+        input and the 1 KiB one, over the difference in words or entries."""
         if not shutil.which("valgrind"):
             return float("nan")
-        return (instructions(program, str(d / "4MiB.bin"), out)
-                - instructions(program, str(d / "1KiB.bin"), out)) / words
+        large_size, small_size = inputs["4MiB" + kind], inputs["1KiB" + kind]
+        return (instructions(program, str(d / ("4MiB" + kind)), out)
+                - instructions(program, str(d / ("1KiB" + kind)), out)) / ((large_size - small_size) / each)
 
-    figures["instructions"] = per_word_instructions(palconv)
-    figures["instructions_portable"] = per_word_instructions(portable)
+    figures["instructions"] = instructions_each(palconv, ".bin", 2)
+    figures["instructions_portable"] = instructions_each(str(build / "bench" / "palconv_portable"), ".bin", 2)
+    figures["instructions_back"] = instructions_each(unpalconv, ".pal", 3)
+    figures["instructions_back_portable"] = instructions_each(str(build / "bench" / "unpalconv_portable"),
+                                                              ".pal", 3)
     return figures
 
 
@@ -209,13 +210,18 @@ def print_large(args, f):
     print(f"| peak memory, {args.mib} MiB input / 1 KiB input | {f['memory_large']} KiB / {f['memory_small']} KiB |")
     print(f"| unpalconv, {args.mib} MiB palette: unpalconv / I/O floor (median of {args.pairs} alternating pairs) | "
           f"{f['back'] * 1000:.0f} ms / {f['back_floor'] * 1000:.0f} ms = {f['back'] / f['back_floor']:.2f} |")
+    print(f"| unpalconv, instructions per palette entry (callgrind, 4 MiB less 1 KiB of palette) | "
+          f"{f['instructions_back']:.2f} (portable loop: {f['instructions_back_portable']:.2f}) |")
 
 
-def measure_formats(args, d, palconv, unpalconv, floor):
+def measure_formats(args, build, d):
     """For each text format streamed in constant memory: palconv writing it
     from 64 MiB of random colour words and unpalconv reading it back, each
     against the I/O floor for the same bytes in and out."""
+    palconv, unpalconv = str(build / "palconv"), str(build / "unpalconv")
+    floor = str(build / "bench" / "io_floor")
     words = str(d / "64MiB.bin")
+    write_random(words, 64 * MIB)
     figures = {}
     for name in ["gpl", "hex"]:
         palette, back = str(d / f"out.{name}"), str(d / "back.bin")
@@ -227,8 +233,8 @@ def measure_formats(args, d, palconv, unpalconv, floor):
                                            [floor, "--to", str(64 * MIB), palette, str(d / "floor.out")]],
                                           args.pairs)
         figures[name, "size"] = size
-        figures[name, "memory"] = (peak_memory(palconv, "-f", name, words, palette),
-                                   peak_memory(unpalconv, "-f", name, palette, back))
+        figures[name, "memory"] = (peak_memory(build, palconv, "-f", name, words, palette),
+                                   peak_memory(build, unpalconv, "-f", name, palette, back))
         os.unlink(palette)
     return figures
 
@@ -242,25 +248,6 @@ def print_formats(args, f):
         print(f"| {name}, back to 64 MiB of colour words: unpalconv / I/O floor (median of {args.pairs} "
               f"alternating pairs) | {back * 1000:.0f} ms / {back_floor * 1000:.0f} ms = {back / back_floor:.2f} |")
         print(f"| {name}, peak memory there / back | {f[name, 'memory'][0]} KiB / {f[name, 'memory'][1]} KiB |")
-
-
-def machine():
-    """The processor's model name, its core count and the system."""
-    model = platform.processor() or platform.machine()
-    try:
-        for line in Path("/proc/cpuinfo").read_text().splitlines():
-            if line.startswith("model name"):
-                model = line.split(":", 1)[1].strip()
-                break
-    except OSError:
-        pass
-    system = platform.system()
-    try:
-        release = dict(line.split("=", 1) for line in Path("/etc/os-release").read_text().splitlines() if "=" in line)
-        system = release.get("PRETTY_NAME", system).strip('"')
-    except OSError:
-        pass
-    return f"{model}, {os.cpu_count()} cores, {system}"
 
 
 if __name__ == "__main__":

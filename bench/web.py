@@ -87,15 +87,15 @@ def module_against_native(rounds, work):
     return {name: statistics.median(values) for name, values in figures.items()}
 
 
-def main():
+def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rounds", type=int, default=9, help="rounds of each measure")
-    args = parser.parse_args()
+    args = parser.parse_args(argv)
     try:
         import selenium  # noqa: F401
     except ImportError:
         if sys.executable != "/usr/bin/python3" and Path("/usr/bin/python3").exists():
-            os.execv("/usr/bin/python3", ["/usr/bin/python3", __file__, *sys.argv[1:]])
+            os.execv("/usr/bin/python3", ["/usr/bin/python3", __file__, f"--rounds={args.rounds}"])
     build()
     size = len(gzip.compress(MODULE.read_bytes(), 9))
     shm = Path("/dev/shm")
@@ -113,7 +113,8 @@ def main():
           f"{native:.0f} ms = {f['whole'] / native:.2f} (the conversion alone: {f['conversion']:.0f} ms) |")
     print(f"| the same in 64 KiB blocks through one buffer, as palconv converts | {f['streamed']:.0f} ms / "
           f"{native:.0f} ms = {f['streamed'] / native:.2f} |")
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

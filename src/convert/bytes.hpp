@@ -83,22 +83,21 @@ public:
 
     // The first `count` bytes, at most MOST_AHEAD, or all of a shorter input,
     // in `ahead`; valid until the next call. Reads nothing more once bytes
-    // have been taken.
+    // have been taken. A read fault is returned here, with the bytes before
+    // it in `ahead`, and again by the read that reaches it.
     result peek(std::size_t count, std::string_view& ahead)
     {
         count = std::min(count, MOST_AHEAD);
         if (!taken_ && held_ < count && !ended_) {
             const std::size_t wanted = count - held_;
             std::size_t got = 0;
-            result read = source_.read(ahead_.data() + held_, wanted, got);
+            fault_ = source_.read(ahead_.data() + held_, wanted, got);
             held_ += got;
             ended_ = got < wanted;
-            if (!read.done()) {
-                return read;
-            }
         }
-        ahead = std::string_view(reinterpret_cast<const char*>(ahead_.data()) + next_, held_ - next_);
-        return {};
+        ahead = std::string_view(reinterpret_cast<const char*>(ahead_.data()) + next_,
+                                 std::min(count, held_ - next_));
+        return fault_;
     }
 
     result read(std::uint8_t* bytes, std::size_t count, std::size_t& got) override
@@ -111,12 +110,12 @@ public:
         next_ += held;
         got = held;
         if (held == count || ended_) {
-            return {};
+            return held == count ? result{} : fault_;
         }
         std::size_t more = 0;
-        result read = source_.read(bytes + held, count - held, more);
+        result outcome = source_.read(bytes + held, count - held, more);
         got += more;
-        return read;
+        return outcome;
     }
 
 private:
@@ -125,7 +124,8 @@ private:
     std::size_t held_ = 0;
     std::size_t next_ = 0;
     bool taken_ = false;
-    bool ended_ = false;
+    bool ended_ = false; // by the input's end or by a fault
+    result fault_;
 };
 
 #endif

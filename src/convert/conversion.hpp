@@ -7,12 +7,12 @@
 #ifndef PALCONV_CONVERT_CONVERSION_HPP
 #define PALCONV_CONVERT_CONVERSION_HPP
 
+#include "bytes.hpp"
 #include "result.hpp"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 
 // A palette made from fewer words is padded with zero entries up to this count.
 constexpr std::size_t PALETTE_ENTRY_COUNT = 256;
@@ -22,7 +22,7 @@ constexpr std::size_t ENTRY_SIZE = 3;
 // always exactly PALETTE_ENTRY_COUNT * ENTRY_SIZE bytes.
 constexpr std::size_t PAD_ENTRY_SIZE = ENTRY_SIZE;
 
-// The input is read, and the palette written, this many words at a time.
+// Colour words are read, and written, this many at a time.
 constexpr std::size_t BLOCK_WORDS = 32768;
 // The way back reads this many entries at a time: a whole number of entries
 // in under 64 KiB, and more than a trailed palette, so that the first block
@@ -55,12 +55,23 @@ constexpr std::size_t padding_entries(std::uint64_t entries_so_far)
                : 0;
 }
 
-// Writes one entry per colour word of `input` to `output`, then padding up to
-// PALETTE_ENTRY_COUNT entries. A lone last byte is a word whose high byte is
-// zero. Stops early when either stream fails, and writes no padding after a
-// read error; the caller tells a read error (input.bad()) from the end of the
-// input, and checks `output` itself.
-void convert_colour_words(std::istream& input, std::ostream& output);
+// Makes whole words of the first `byte_count` bytes of `bytes`, which must
+// have room for one more: a lone last byte is a word whose high byte is
+// zero. Returns the number of words.
+inline std::size_t whole_words(std::uint8_t* bytes, std::size_t byte_count)
+{
+    if (byte_count % WORD_SIZE != 0) {
+        bytes[byte_count++] = 0;
+    }
+    return byte_count / WORD_SIZE;
+}
+
+// Writes one entry per colour word of `words` to `palette`, then padding up
+// to PALETTE_ENTRY_COUNT entries. Stops at the first fault, and writes no
+// padding after a read fault: it would pass a truncated palette off as a
+// whole one to whoever reads the output as it comes. Returns done,
+// cannot_read_input or cannot_write_output.
+result convert_colour_words(byte_source& words, byte_sink& palette);
 
 // The even code whose level is nearest to `value`; of two equally near, the
 // lower. Every level palconv makes comes back as the code that made it.
@@ -85,6 +96,18 @@ constexpr std::uint16_t encode_colour_word(std::uint8_t red, std::uint8_t green,
                                       nearest_code(blue) << 8U);
 }
 
+// The even code of the level nearest to each 8-bit value, for the loops
+// that make many words.
+constexpr std::array<std::uint8_t, 256> make_code_table()
+{
+    std::array<std::uint8_t, 256> table{};
+    for (std::size_t value = 0; value < table.size(); ++value) {
+        table[value] = nearest_code(static_cast<std::uint8_t>(value));
+    }
+    return table;
+}
+inline constexpr std::array<std::uint8_t, 256> code_table = make_code_table();
+
 // Exactly this many bytes is a palette of PALETTE_ENTRY_COUNT entries
 // followed by a 2-byte big-endian count of the entries that count and a
 // 2-byte transparent index, as some editors save one.
@@ -95,10 +118,10 @@ constexpr std::size_t TRAILED_PALETTE_SIZE = PALETTE_ENTRY_COUNT * ENTRY_SIZE + 
 result not_whole_entries(std::uint64_t size);
 
 // Writes one colour word, low byte first, for each entry of the palette
-// `input`, in constant memory. A trailed palette is known by its size before
-// anything is written. Otherwise, on an input that is not whole entries, the
-// words of the whole entries are written first. Returns cannot_read_input
-// or refused_input; the caller checks `output`.
-result convert_palette_entries(std::istream& input, std::ostream& output);
+// `entries` to `words`, in constant memory. A trailed palette is known by its
+// size before anything is written. Otherwise, on an input that is not whole
+// entries, the words of the whole entries are written first. Returns done,
+// cannot_read_input, cannot_write_output or refused_input.
+result convert_palette_entries(byte_source& entries, byte_sink& words);
 
 #endif

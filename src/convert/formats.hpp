@@ -1,14 +1,14 @@
 // The palette formats that editors read and write, both ways: which one a
 // name, an output's file name or an input's first bytes mean, and the
 // conversions into and out of each. The front end hands over names and
-// streams and gets a result; it never learns a format's name.
+// bytes and gets a result; it never learns a format's name.
 #ifndef PALCONV_CONVERT_FORMATS_HPP
 #define PALCONV_CONVERT_FORMATS_HPP
 
+#include "bytes.hpp"
 #include "result.hpp"
 
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,68 +21,52 @@ std::optional<palette_format> palette_format_named(std::string_view name);
 // The names a --format takes, comma-separated, for the usage text.
 std::string_view palette_format_names();
 
-// What a palette made without --format is: gpl, hex or png for a file name
-// that ends in .gpl, .hex or .png in any case, raw for every other name.
+// The format of a file of that name, as palconv writes it without
+// --format and as unpalconv reads it where the first bytes have not told:
+// gpl, hex, png or paintnet for a name that ends in .gpl, .hex, .png or
+// .txt in any case, raw for every other name.
 palette_format palette_format_for_output(std::string_view file_name);
 
 // Writes one entry for each colour word of `words` (two bytes, low byte
 // first; a lone last byte is a word whose high byte is zero) to `out` in
 // `format`. `output_name` is the output's file name as given, which names a
 // GIMP palette; empty for standard output. Returns done, cannot_read_input,
-// or refused_input for more words than the format holds; nothing is written
-// before a refusal. A write error is seen on `out`.
-result write_palette(palette_format format, std::string_view output_name, std::istream& words,
-                     std::ostream& out);
+// cannot_write_output, or refused_input for more words than the format
+// holds; nothing is written before a refusal.
+result write_palette(palette_format format, std::string_view output_name, byte_source& words, byte_sink& out);
 
 // Reads a palette back into colour words, in two steps, so that what its
 // first bytes tell is known before the output is touched.
 class palette_reader {
 public:
-    // Reads the first bytes of `input`, which must outlive the reader, and
-    // tells the format: `forced`, or else what those bytes, and then the
+    // Looks at the first bytes of `input`, which must outlive the reader,
+    // and tells the format: `forced`, or else what those bytes, and then the
     // extension of `file_name`, tell. `size` is the number of bytes `input`
     // holds, where that is known before reading: a raw palette or an Adobe
     // Color Table of a wrong size is refused here. Returns done, or
     // refused_input with the words that follow the quoted input name in the
-    // message; a read error is told by finish(), as one later in the input
+    // message. A read fault is told by finish(), as one later in the input
     // would be, so that the output is opened alike.
-    result start(std::optional<palette_format> forced, std::string_view file_name, std::istream& input,
+    result start(std::optional<palette_format> forced, std::string_view file_name, peeking_source& input,
                  std::optional<std::uint64_t> size = std::nullopt);
     // Writes one colour word for each entry of the whole palette, its first
-    // bytes included, to `words`. A refused
-    // palette that counts its entries first, or that has at most a block of
-    // entries, has written nothing. Returns done, cannot_read_input or
-    // refused_input. A write error is seen on `words`.
-    result finish(std::ostream& words);
+    // bytes included, to `words`. A refused palette that counts its entries
+    // first, or that has at most a block of entries, has written nothing.
+    // Returns done, cannot_read_input, cannot_write_output or refused_input.
+    result finish(byte_sink& words);
+
+    // The format start() told.
+    [[nodiscard]] palette_format format() const { return format_; }
+
+    // Whether start() read the first bytes that tell the format: not after
+    // a read fault there, which finish() returns.
+    [[nodiscard]] bool told() const { return head_fault_.done(); }
 
 private:
-    std::istream* in_ = nullptr;
-    std::string head_;
+    peeking_source* input_ = nullptr;
     palette_format format_ = palette_format::raw;
     std::optional<std::uint64_t> size_;
-    bool read_failed_ = false;
+    result head_fault_;
 };
-
-// Both steps at once.
-result read_palette(std::optional<palette_format> forced, std::string_view file_name, std::istream& input,
-                    std::ostream& words, std::optional<std::uint64_t> size = std::nullopt);
-
-// One run's conversion, as its command line asks for it, and what the way
-// back's first step found out, kept for its second.
-struct conversion_request {
-    std::optional<palette_format> format;    // the --format given, if one was
-    std::string input_name;                  // as echoed in messages
-    std::string output_name;                 // as given; empty for standard output
-    std::optional<std::uint64_t> input_size; // where known before reading
-    palette_reader reader;
-};
-
-// The way there for one run: write_palette in the format asked for, or the
-// one the output's name chooses.
-result write_palette(conversion_request& request, std::istream& words, std::ostream& out);
-
-// The way back for one run, in palette_reader's two steps.
-result start_reading_palette(conversion_request& request, std::istream& input);
-result read_palette(conversion_request& request, std::istream& input, std::ostream& words);
 
 #endif

@@ -3,8 +3,6 @@
 #include "ssse3.hpp"
 
 #include <cstdint>
-#include <istream>
-#include <ostream>
 #include <string>
 
 namespace {
@@ -13,25 +11,6 @@ static_assert(BLOCK_ENTRIES * ENTRY_SIZE > TRAILED_PALETTE_SIZE, "a trailed pale
 
 using entry_block = std::array<std::uint8_t, BLOCK_ENTRIES * ENTRY_SIZE>;
 using word_block = std::array<std::uint8_t, BLOCK_ENTRIES * WORD_SIZE>;
-
-constexpr std::array<std::uint8_t, 256> make_code_table()
-{
-    std::array<std::uint8_t, 256> table{};
-    for (std::size_t value = 0; value < table.size(); ++value) {
-        table[value] = nearest_code(static_cast<std::uint8_t>(value));
-    }
-    return table;
-}
-
-constexpr std::array<std::uint8_t, 256> code_table = make_code_table();
-
-// Returns the number of bytes read: a whole block unless the input ended or
-// failed.
-std::size_t read_block(std::istream& input, entry_block& entries)
-{
-    input.read(reinterpret_cast<char*>(entries.data()), static_cast<std::streamsize>(entries.size()));
-    return static_cast<std::size_t>(input.gcount());
-}
 
 void encode_entries_portably(const std::uint8_t* entries, std::size_t entry_count, std::uint8_t* words)
 {
@@ -42,7 +21,7 @@ void encode_entries_portably(const std::uint8_t* entries, std::size_t entry_coun
     }
 }
 
-void write_words(std::ostream& output, const entry_block& entries, std::size_t entry_count)
+result write_words(byte_sink& output, const entry_block& entries, std::size_t entry_count)
 {
     word_block words;
     std::size_t done = 0;
@@ -53,8 +32,7 @@ void write_words(std::ostream& output, const entry_block& entries, std::size_t e
 #endif
     encode_entries_portably(entries.data() + ENTRY_SIZE * done, entry_count - done,
                             words.data() + WORD_SIZE * done);
-    output.write(reinterpret_cast<const char*>(words.data()),
-                 static_cast<std::streamsize>(entry_count * WORD_SIZE));
+    return output.write(words.data(), entry_count * WORD_SIZE);
 }
 
 unsigned trailer_count(const entry_block& entries)
@@ -77,29 +55,29 @@ result not_whole_entries(std::uint64_t size)
                            " bytes is not a whole number of 3-byte entries");
 }
 
-result convert_palette_entries(std::istream& input, std::ostream& output)
+result convert_palette_entries(byte_source& entries, byte_sink& words)
 {
-    entry_block entries;
+    entry_block block;
     std::uint64_t total = 0;
-    for (bool first = true; input && output; first = false) {
-        const std::size_t byte_count = read_block(input, entries);
-        if (input.bad()) {
-            return result::failed(result::outcome::cannot_read_input);
+    for (bool first = true;; first = false) {
+        std::size_t byte_count = 0;
+        if (result read = entries.read(block.data(), block.size(), byte_count); !read.done()) {
+            return read;
         }
         total += byte_count;
-        const bool at_end = !input;
+        const bool at_end = byte_count < block.size();
         if (first && at_end && total == TRAILED_PALETTE_SIZE) {
-            const unsigned count = trailer_count(entries);
+            const unsigned count = trailer_count(block);
             if (count < 1 || count > PALETTE_ENTRY_COUNT) {
                 return bad_count(count);
             }
-            write_words(output, entries, count);
-            return {};
+            return write_words(words, block, count);
         }
-        write_words(output, entries, byte_count / ENTRY_SIZE);
-        if (at_end && byte_count % ENTRY_SIZE != 0) {
-            return not_whole_entries(total);
+        if (result written = write_words(words, block, byte_count / ENTRY_SIZE); !written.done()) {
+            return written;
+        }
+        if (at_end) {
+            return byte_count % ENTRY_SIZE != 0 ? not_whole_entries(total) : result{};
         }
     }
-    return {};
 }

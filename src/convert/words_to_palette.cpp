@@ -1,10 +1,8 @@
 #include "conversion.hpp"
-#include "formats.hpp"
+#include "formats/codecs.hpp"
 #include "ssse3.hpp"
 
 #include <cstring>
-#include <istream>
-#include <ostream>
 #ifdef PALCONV_SSSE3_KERNEL
 #include <tmmintrin.h>
 #endif
@@ -108,63 +106,55 @@ void convert_block(const std::uint8_t* words, std::size_t word_count, std::uint8
     convert_words_portably(words + WORD_SIZE * done, word_count - done, entries + ENTRY_SIZE * done);
 }
 
-// One block of input, and room for its entries with the slack the last
-// four-byte store needs; a short palette's padding fits in it too.
-using word_block = std::array<std::uint8_t, BLOCK_WORDS * WORD_SIZE>;
+// One block of input, with a byte for the high byte of a lone last one;
+// and room for its entries with the slack the last four-byte store needs,
+// where a short palette's padding fits too.
+using word_block = std::array<std::uint8_t, BLOCK_WORDS * WORD_SIZE + 1>;
 using entry_block = std::array<std::uint8_t, BLOCK_WORDS * ENTRY_SIZE + STORED_ENTRY_SIZE - ENTRY_SIZE>;
 static_assert(BLOCK_WORDS * ENTRY_SIZE >= PALETTE_ENTRY_COUNT * PAD_ENTRY_SIZE, "padding fits in a block");
 
-// Returns the number of bytes read: a whole block unless the input ended or
-// failed.
-std::size_t read_block(std::istream& input, word_block& words)
-{
-    input.read(reinterpret_cast<char*>(words.data()), static_cast<std::streamsize>(words.size()));
-    return static_cast<std::size_t>(input.gcount());
-}
-
 } // namespace
 
-void convert_colour_words(std::istream& input, std::ostream& output)
+result convert_colour_words(byte_source& words, byte_sink& palette)
 {
-    word_block words;
+    word_block bytes;
     entry_block entries;
     // Wide enough that no input the program can read makes it wrap: 32 bits
     // would, after 2^31 words.
     std::uint64_t entry_count = 0;
-
-    while (input && output) {
-        std::size_t byte_count = read_block(input, words);
-        if (byte_count % WORD_SIZE != 0) {
-            words[byte_count++] = 0; // the high byte of a lone last byte
+    for (bool at_end = false; !at_end;) {
+        std::size_t byte_count = 0;
+        if (result read = words.read(bytes.data(), bytes.size() - 1, byte_count); !read.done()) {
+            return read;
         }
-        const std::size_t word_count = byte_count / WORD_SIZE;
-        convert_block(words.data(), word_count, entries.data());
+        at_end = byte_count < bytes.size() - 1;
+        const std::size_t word_count = whole_words(bytes.data(), byte_count);
+        convert_block(bytes.data(), word_count, entries.data());
         std::size_t entry_bytes = word_count * ENTRY_SIZE;
         entry_count += word_count;
-        // The padding goes out with the last entries, so that a short palette
-        // is one write. None follows a read error: it would pass a truncated
-        // palette off as a whole one to whoever reads the output as it comes.
-        if (!input && !input.bad()) {
+        // The padding goes out with the last entries, so that a short
+        // palette is one write.
+        if (at_end) {
             const std::size_t missing = padding_entries(entry_count);
             std::memset(entries.data() + entry_bytes, 0, missing * PAD_ENTRY_SIZE);
             entry_bytes += missing * PAD_ENTRY_SIZE;
-            entry_count += missing;
         }
-        output.write(reinterpret_cast<const char*>(entries.data()),
-                     static_cast<std::streamsize>(entry_bytes));
+        if (result written = palette.write(entries.data(), entry_bytes); !written.done()) {
+            return written;
+        }
     }
+    return {};
+}
+
+result formats::write_raw(const write_request& request)
+{
+    return convert_colour_words(request.words, request.out);
 }
 
 // Here rather than beside the other formats: a raw palette, what most runs
 // make, then goes straight from the run to the conversion's loop.
-// cppcheck-suppress constParameter ; one signature for both programs' steps
-result write_palette(conversion_request& request, std::istream& words, std::ostream& out)
+// cppcheck-suppress constParameter ; the writers read and write through them
+result write_palette(palette_format format, std::string_view output_name, byte_source& words, byte_sink& out)
 {
-    const palette_format format =
-        request.format ? *request.format : palette_format_for_output(request.output_name);
-    if (format != palette_format::raw) {
-        return write_palette(format, request.output_name, words, out);
-    }
-    convert_colour_words(words, out);
-    return words.bad() ? result::failed(result::outcome::cannot_read_input) : result{};
+    return formats::writer_for(format)({words, out, formats::palette_name_of(output_name)});
 }

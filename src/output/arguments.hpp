@@ -21,6 +21,12 @@ namespace platform {
 // what UTF-16 cannot carry), elsewhere as the bytes the program was given.
 std::string display_name(const std::filesystem::path& path);
 
+// The name the file system gives the file that `path` ends in, without its
+// directory or drive, in UTF-8 on Windows: there, without the trailing
+// dots and spaces that Windows drops. What chooses a palette's format by
+// its extension, and names a GIMP palette.
+std::string stored_file_name(const std::filesystem::path& path);
+
 } // namespace platform
 
 #endif

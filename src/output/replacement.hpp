@@ -49,8 +49,7 @@ private:
     {
     }
     void discard();
-    // Throws the new file away and returns `what`, with the error that led
-    // to it.
+    // Throws the new file away and returns `what`.
     result abandon(result::outcome what);
     result placed();
 

@@ -28,6 +28,7 @@ public:
 private:
 #ifndef _WIN32
     sigset_t previous_;
+    bool held_ = false; // whether the kernel took the hold, so that there is a mask to put back
 #endif
 };
 

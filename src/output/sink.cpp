@@ -2,62 +2,66 @@
 
 namespace {
 
-platform::native_file file_for(const platform::output_target& target,
-                               std::optional<platform::replacement>& replacement,
-                               platform::unique_file& stream_file, std::string_view temporary_prefix)
+result failed(result::outcome what)
 {
-    switch (target.kind) {
-    case platform::output_kind::replace:
-        replacement.emplace(platform::replacement::begin(target, temporary_prefix));
-        return replacement->file();
-    case platform::output_kind::stream:
-        stream_file = platform::open_stream(target);
-        return stream_file.get();
-    case platform::output_kind::descriptor:
-        return target.file.get();
-    case platform::output_kind::unusable:
-        break;
-    }
-    return platform::NO_FILE;
+    return result::failed(what);
 }
 
 } // namespace
 
-output_sink::output_sink(const platform::output_target& target, std::string_view temporary_prefix)
-    : file_(file_for(target, replacement_, stream_file_, temporary_prefix)),
-      opened_(file_ == platform::NO_FILE ? result::failed(result::outcome::cannot_open_output) : result{}),
-      buffer_(file_), stream_(&buffer_)
+result output_sink::open(const platform::output_target& target, std::string_view temporary_prefix)
 {
-    if (file_ == platform::NO_FILE) {
-        stream_.setstate(std::ios::badbit);
+    switch (target.kind) {
+    case platform::output_kind::replace:
+        file_.emplace<platform::replacement>(platform::replacement::begin(target, temporary_prefix));
+        break;
+    case platform::output_kind::stream:
+        file_.emplace<platform::unique_file>(platform::open_stream(target));
+        break;
+    case platform::output_kind::descriptor:
+        file_.emplace<platform::native_file>(target.file.get());
+        break;
+    case platform::output_kind::unusable:
+        break;
     }
+    return file() == platform::NO_FILE ? failed(result::outcome::cannot_open_output) : result{};
 }
 
+platform::native_file output_sink::file() const
+{
+    if (const auto* replacement = std::get_if<platform::replacement>(&file_)) {
+        return replacement->file();
+    }
+    if (const auto* stream = std::get_if<platform::unique_file>(&file_)) {
+        return stream->get();
+    }
+    if (const auto* borrowed = std::get_if<platform::native_file>(&file_)) {
+        return *borrowed;
+    }
+    return platform::NO_FILE;
+}
+
+result output_sink::write(const std::uint8_t* bytes, std::size_t count)
+{
+    return platform::write_all(file(), reinterpret_cast<const char*>(bytes), count)
+               ? result{}
+               : failed(result::outcome::cannot_write_output);
+}
+
+// A write error may surface only when the output is made durable or
+// closed, so both are checked.
 result output_sink::finish()
 {
-    if (!opened_.done()) {
-        return opened_;
+    if (auto* replacement = std::get_if<platform::replacement>(&file_)) {
+        return replacement->commit();
     }
-    // A write error may surface only when the output is made durable or
-    // closed, so both are checked in the steps below.
-    if (stream_.bad()) {
-        return result::failed(result::outcome::cannot_write_output, buffer_.error());
-    }
-    if (replacement_) {
-        return replacement_->commit();
-    }
-    return finish_stream();
-}
-
-result output_sink::finish_stream()
-{
-    if (!platform::sync_file(file_)) {
-        return result::failed(result::outcome::cannot_write_output, platform::last_error());
+    if (!platform::sync_file(file())) {
+        return failed(result::outcome::cannot_write_output);
     }
     // The caller's descriptor stays open, so its duplicate's close has
     // nothing to report; a stream of the program's own is closed here.
-    if (stream_file_ && !stream_file_.close()) {
-        return result::failed(result::outcome::cannot_write_output, platform::last_error());
+    if (auto* stream = std::get_if<platform::unique_file>(&file_); stream != nullptr && !stream->close()) {
+        return failed(result::outcome::cannot_write_output);
     }
     return {};
 }

@@ -1,6 +1,6 @@
-// Where a run writes its output: opened on the output target, written
-// through its stream, and put in place by finish(). Only a whole output
-// ever takes the place of a file.
+// Where a run writes its output: opened on the output target, written as
+// a byte sink, and put in place by finish(). Only a whole output ever
+// takes the place of a file.
 //
 // A regular file, a link or nothing is replaced in one step by a complete
 // new file. A device, FIFO or socket is written into and stays what it was,
@@ -9,43 +9,38 @@
 #ifndef PALCONV_OUTPUT_SINK_HPP
 #define PALCONV_OUTPUT_SINK_HPP
 
-#include "file_buffer.hpp"
+#include "bytes.hpp"
 #include "replacement.hpp"
 #include "result.hpp"
 #include "target.hpp"
 
-#include <optional>
-#include <ostream>
 #include <string_view>
+#include <variant>
 
-class output_sink {
+class output_sink final : public byte_sink {
 public:
     // Makes the new file beside `target`, whose names start with
-    // `temporary_prefix`, or opens the stream it names. `opened()` tells
-    // whether that worked. The target must outlive the sink.
-    output_sink(const platform::output_target& target, std::string_view temporary_prefix);
-    output_sink(const output_sink&) = delete;
-    output_sink& operator=(const output_sink&) = delete;
-    // Without finish(), a new file is thrown away and the old output stays.
-    ~output_sink() = default;
+    // `temporary_prefix`, or opens the stream it names. Returns done, or
+    // cannot_open_output. The target must outlive the sink.
+    result open(const platform::output_target& target, std::string_view temporary_prefix);
 
-    [[nodiscard]] const result& opened() const { return opened_; }
-    std::ostream& stream() { return stream_; }
+    result write(const std::uint8_t* bytes, std::size_t count) override;
 
     // Makes what was written durable, once, and puts a new file in the
     // target's place. Done only when the whole output is where it belongs;
-    // otherwise a file that was there is as it was.
+    // otherwise a file that was there is as it was. Without it, a new file
+    // is thrown away when the sink goes and the old output stays.
     result finish();
 
 private:
-    result finish_stream();
+    // What is written to: a new file, a stream of the program's own, or
+    // one of the caller's descriptors, borrowed from the target.
+    using owner =
+        std::variant<std::monostate, platform::replacement, platform::unique_file, platform::native_file>;
 
-    std::optional<platform::replacement> replacement_;
-    platform::unique_file stream_file_;
-    platform::native_file file_ = platform::NO_FILE;
-    result opened_;
-    file_buffer buffer_;
-    std::ostream stream_;
+    [[nodiscard]] platform::native_file file() const;
+
+    owner file_;
 };
 
 #endif

@@ -60,6 +60,11 @@ output_target look_up_output(const std::filesystem::path& path);
 // something else has taken its place since it was looked at.
 unique_file open_stream(const output_target& target);
 
+// Opens, to read, the regular file that a replace target would replace, so
+// that what it holds can be looked at first; empty where nothing, a link
+// or anything else is there, or something else has taken its place.
+unique_file open_replaced(const output_target& target);
+
 } // namespace platform
 
 #endif

@@ -3,12 +3,12 @@
 #ifndef PALCONV_TESTS_FORMATS_FIXTURE_HPP
 #define PALCONV_TESTS_FORMATS_FIXTURE_HPP
 
+#include "bytes.hpp"
 #include "formats.hpp"
-#include "stream_doubles.hpp"
 
 #include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace formats_fixture {
@@ -29,23 +29,41 @@ struct written {
     bytes out;
 };
 
+inline written write_from(palette_format format, byte_source& words,
+                          std::string_view name = "colours/fixture.pal")
+{
+    written made;
+    string_sink out(made.out);
+    made.outcome = write_palette(format, name, words, out);
+    return made;
+}
+
 inline written write(palette_format format, const bytes& words, std::string_view name = "colours/fixture.pal")
 {
-    doubles::chunked_source source(words, 7);
-    std::istream in(&source);
-    std::ostringstream out;
-    result outcome = write_palette(format, name, in, out);
-    return {outcome, out.str()};
+    memory_source source(words);
+    return write_from(format, source, name);
+}
+
+// Reads as a program does: the format told first, then the whole palette.
+inline written read_from(std::optional<palette_format> format, byte_source& palette,
+                         std::string_view name = "in.pal")
+{
+    written back;
+    string_sink out(back.out);
+    peeking_source input(palette);
+    palette_reader reader;
+    back.outcome = reader.start(format, name, input);
+    if (back.outcome.done()) {
+        back.outcome = reader.finish(out);
+    }
+    return back;
 }
 
 inline written read(std::optional<palette_format> format, const bytes& palette,
-                    std::string_view name = "in.pal", std::size_t chunk = 5)
+                    std::string_view name = "in.pal")
 {
-    doubles::chunked_source source(palette, chunk);
-    std::istream in(&source);
-    std::ostringstream out;
-    result outcome = read_palette(format, name, in, out);
-    return {outcome, out.str()};
+    memory_source source(palette);
+    return read_from(format, source, name);
 }
 
 struct fixture {

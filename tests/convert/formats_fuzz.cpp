@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to every format's reader, forced or told, through
-// streams that may fail (see fuzz_case.hpp), and holds each to what the
+// Feeds arbitrary bytes to every format's reader, forced or told, from a
+// source that may fail (see fuzz_case.hpp), and holds each to what the
 // formats promise: a refusal of a count-first palette or picture writes
 // nothing, and words that were read come back the same through the format
 // they were read from.
@@ -8,10 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <optional>
-#include <ostream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -28,13 +25,18 @@ bool counts_first(palette_format format)
 
 std::string round_trip(palette_format format, const std::string& words)
 {
-    std::istringstream in(words);
-    std::ostringstream palette;
-    require(write_palette(format, "x", in, palette).done());
-    std::istringstream back(palette.str());
-    std::ostringstream again;
-    require(read_palette(format, "x", back, again).done());
-    return again.str();
+    memory_source in(words);
+    std::string palette;
+    string_sink palette_out(palette);
+    require(write_palette(format, "x", in, palette_out).done());
+    memory_source back(palette);
+    peeking_source back_in(back);
+    std::string again;
+    string_sink again_out(again);
+    palette_reader reader;
+    require(reader.start(format, "x", back_in).done());
+    require(reader.finish(again_out).done());
+    return again;
 }
 
 } // namespace
@@ -51,16 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string palette = fuzz.content.substr(1);
     const char* name = fuzz.content[0] & 0x10 ? "in.hex" : fuzz.content[0] & 0x20 ? "in.txt" : "in.pal";
 
-    doubles::chunked_source source(palette, fuzz.chunk, fuzz.fail_at());
-    std::istream in(&source);
-    std::ostringstream out;
+    const std::size_t fail_at = fuzz.fail_at();
+    doubles::failing_source file(palette, fail_at);
+    peeking_source in(file);
+    if (!look_ahead(in, palette, fuzz.ahead, fail_at).done()) {
+        return 0;
+    }
+    std::string words;
+    string_sink out(words);
     palette_reader reader;
     result read =
         reader.start(forced, name, in, fuzz.input_fails ? std::nullopt : std::optional(palette.size()));
     if (read.done()) {
         read = reader.finish(out);
     }
-    const std::string words = out.str();
     require(words.size() % 2 == 0);
     if (read.what == result::outcome::refused_input) {
         require(!read.detail.empty());

@@ -1,14 +1,14 @@
 // What each reader refuses, and the message it gives: cut short, a wrong
 // count, values out of range, lines that are no entries, pictures that are
 // no palettes. A palette refused within its first block writes nothing.
+#include "byte_doubles.hpp"
 #include "formats.hpp"
+#include "formats_fixture.hpp"
 #include "png_maker.hpp"
-#include "stream_doubles.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,9 @@ struct refusal {
     std::optional<palette_format> format;
     bytes palette;
     const char* detail;
+    // False only where the whole entries go out before the refusal: a raw
+    // palette whose size was not known first.
+    bool writes_nothing = true;
 };
 
 // One colour row of the picture: n swatches one pixel square.
@@ -110,8 +113,9 @@ std::vector<refusal> refusals()
         {paintnet, "FFFFFFFFF\n", "is not a palette: line 1: expected a colour as aarrggbb"},
         {paintnet, "FFFFFFFX\n", "is not a palette: line 1: expected a colour as aarrggbb"},
         // riff
-        {riff, "RIFX\x04\x00\x00\x00PAL "s, "is not a palette: not a RIFF file of form PAL"},
-        {riff, "RIFF\x04\x00\x00\x00WAVE"s, "is not a palette: not a RIFF file of form PAL"},
+        {riff, "RIFX\x04\x00\x00\x00PAL "s, "is not a palette: a RIFX (big-endian RIFF) file"},
+        {riff, "RIFF\x04\x00\x00\x00WAVE"s, R"(is not a palette: a RIFF file of form "WAVE", not "PAL ")"},
+        {riff, "RIFF\x04\x00\x00"s, "is not a palette: not a RIFF file of form PAL"},
         {std::nullopt, riff_head, "is not a palette: it has no data chunk"},
         {std::nullopt, riff_head + "dat", "is not a palette: it is cut short"},
         {std::nullopt, riff_head + "note\x10\x00\x00\x00"s + "ab", "is not a palette: it is cut short"},
@@ -128,14 +132,14 @@ std::vector<refusal> refusals()
          "is not a palette: its entry count 257 is not 1 to 256"},
         // raw keeps its own two messages
         {std::nullopt, bytes(770, '\0'),
-         "is not a palette: 770 bytes is not a whole number of 3-byte entries"},
+         "is not a palette: 770 bytes is not a whole number of 3-byte entries", false},
         {std::nullopt, bytes(768, '\0') + "\x00\x00\xFF\xFF"s,
          "is not a palette: its entry count 0 is not 1 to 256"},
         // png
         {png, "GIF89a", "is not a palette: not a PNG picture"},
         {std::nullopt, one_row_png(16, 16).substr(0, 60), "is not a palette: its PNG chunks are cut short"},
         {png, "\x89PNG\r\n\x1A\n"s + png_maker::chunk("IEND", ""),
-         "is not a palette: not a PNG picture that can be read (first not IHDR)"},
+         "is not a palette: its first chunk is IEND, not IHDR"},
         {std::nullopt, huge_header_png(),
          "is not a palette: its 1073741824 x 1073741824 pixels are more than a picture of 4096 entries "
          "needs"},
@@ -155,26 +159,25 @@ std::vector<refusal> refusals()
 TEST(format_refusals, each_reader_refuses_what_is_not_its_palette_and_writes_nothing)
 {
     for (const refusal& each : refusals()) {
-        for (const std::size_t chunk : {std::size_t{1}, std::size_t{65536}}) {
-            doubles::chunked_source source(each.palette, chunk);
-            std::istream in(&source);
-            std::ostringstream out;
-            const result refused = read_palette(each.format, "in.pal", in, out);
-            EXPECT_EQ(refused.what, result::outcome::refused_input) << each.detail;
-            EXPECT_EQ(refused.detail, each.detail);
-            if (each.palette.size() != 770) { // raw through a stream: its whole entries go first
-                EXPECT_EQ(out.str(), "") << each.detail;
-            }
+        const formats_fixture::written refused = formats_fixture::read(each.format, each.palette);
+        EXPECT_EQ(refused.outcome.what, result::outcome::refused_input) << each.detail;
+        EXPECT_EQ(refused.outcome.detail, each.detail);
+        if (each.writes_nothing) {
+            EXPECT_EQ(refused.out, "") << each.detail;
+        } else {
+            EXPECT_NE(refused.out, "") << each.detail;
         }
     }
 }
 
 TEST(format_refusals, a_known_raw_size_is_refused_before_anything_is_read_past_the_start)
 {
-    std::istringstream in(bytes(770, '\0'));
+    doubles::failing_source source(bytes(770, '\0'));
+    peeking_source input(source);
     palette_reader reader;
-    const result refused = reader.start(std::nullopt, "in.pal", in, 770);
+    const result refused = reader.start(std::nullopt, "in.pal", input, 770);
     EXPECT_EQ(refused.detail, "is not a palette: 770 bytes is not a whole number of 3-byte entries");
+    EXPECT_LE(source.served(), peeking_source::MOST_AHEAD);
 }
 
 TEST(format_refusals, a_streamed_palette_writes_its_first_blocks_before_a_late_fault)
@@ -184,12 +187,11 @@ TEST(format_refusals, a_streamed_palette_writes_its_first_blocks_before_a_late_f
     for (int i = 0; i < 100000; ++i) {
         hex += "ffffff\n";
     }
-    std::istringstream in(hex + "nonsense\n");
-    std::ostringstream out;
-    const result refused = read_palette(palette_format::hex, "x", in, out);
-    EXPECT_EQ(refused.detail, "is not a palette: line 100001: expected a colour as rrggbb");
-    EXPECT_GT(out.str().size(), 0U);
-    EXPECT_LT(out.str().size(), 200000U);
+    const formats_fixture::written refused =
+        formats_fixture::read(palette_format::hex, hex + "nonsense\n", "x");
+    EXPECT_EQ(refused.outcome.detail, "is not a palette: line 100001: expected a colour as rrggbb");
+    EXPECT_GT(refused.out.size(), 0U);
+    EXPECT_LT(refused.out.size(), 200000U);
 }
 
 } // namespace

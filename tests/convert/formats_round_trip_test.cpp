@@ -1,13 +1,13 @@
 // Every level through every format and back; no padding where a format
 // counts its entries; the limits of the formats that count first; and a
 // read error told as one, both ways.
+#include "byte_doubles.hpp"
 #include "formats_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,7 +42,7 @@ TEST(formats, every_level_comes_back_through_every_format)
                                         : std::vector<bytes>{words}) {
             const written made = write(format, part);
             ASSERT_TRUE(made.outcome.done()) << made.outcome.detail;
-            const written read_back = read(format, made.out, "x", 4096);
+            const written read_back = read(format, made.out, "x");
             ASSERT_TRUE(read_back.outcome.done()) << read_back.outcome.detail;
             back += read_back.out;
         }
@@ -95,17 +95,15 @@ TEST(formats, count_first_formats_refuse_more_than_they_hold_and_write_nothing)
 TEST(formats, a_read_error_is_told_as_one)
 {
     for (const fixture& each : fixtures()) {
+        // At the first byte, which the format is told by, and halfway.
         for (const std::size_t fail_at : {std::size_t{0}, each.palette.size() / 2}) {
-            doubles::chunked_source source(each.palette, 3, fail_at);
-            std::istream in(&source);
-            std::ostringstream out;
-            EXPECT_EQ(read_palette(each.format, "x", in, out).what, result::outcome::cannot_read_input)
+            doubles::failing_source source(each.palette, fail_at);
+            EXPECT_EQ(read_from(each.format, source, "x").outcome.what, result::outcome::cannot_read_input)
                 << "format " << static_cast<int>(each.format) << " failing at " << fail_at;
         }
-        doubles::chunked_source source(WORDS, 3, 2);
-        std::istream in(&source);
-        std::ostringstream out;
-        EXPECT_EQ(write_palette(each.format, "x", in, out).what, result::outcome::cannot_read_input);
+        doubles::failing_source source(WORDS, 2);
+        EXPECT_EQ(write_from(each.format, source, "x").outcome.what, result::outcome::cannot_read_input)
+            << "format " << static_cast<int>(each.format);
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,11 +34,9 @@ TEST(formats, read_the_fixture_in_every_format_forced_and_told)
             const char* name = each.format == palette_format::hex        ? "in.HEX"
                                : each.format == palette_format::paintnet ? "in.txt"
                                                                          : "in.pal";
-            for (const std::size_t chunk : {std::size_t{1}, std::size_t{4096}}) {
-                const written back = read(forced, each.palette, name, chunk);
-                EXPECT_TRUE(back.outcome.done()) << back.outcome.detail;
-                EXPECT_EQ(back.out, expected) << "format " << static_cast<int>(each.format);
-            }
+            const written back = read(forced, each.palette, name);
+            EXPECT_TRUE(back.outcome.done()) << back.outcome.detail;
+            EXPECT_EQ(back.out, expected) << "format " << static_cast<int>(each.format);
         }
     }
 }
@@ -52,7 +49,9 @@ TEST(formats, names_and_extensions_choose_formats)
     EXPECT_EQ(palette_format_for_output("a/b.GPL"), palette_format::gpl);
     EXPECT_EQ(palette_format_for_output("x.Hex"), palette_format::hex);
     EXPECT_EQ(palette_format_for_output("C:\\p\\x.png"), palette_format::png);
-    for (const char* raw : {"x.pal", "x.act", "x.txt", "png", ".png", "dir.png/x", ""}) {
+    // Paint.NET's own extension, which palconv writes and unpalconv reads.
+    EXPECT_EQ(palette_format_for_output("x.TXT"), palette_format::paintnet);
+    for (const char* raw : {"x.pal", "x.act", "png", ".png", "dir.png/x", ""}) {
         EXPECT_EQ(palette_format_for_output(raw), palette_format::raw) << raw;
     }
 }

@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes through convert_palette_entries, with streams that
-// may fail at an arbitrary byte (see fuzz_case.hpp), and holds every result
-// to a straightforward model of the palette format.
+// Feeds arbitrary bytes through convert_palette_entries, from a source that
+// may fail at an arbitrary byte into a sink that may fill up (see
+// fuzz_case.hpp), and holds every result to a straightforward model of the
+// palette format.
 #include "conversion.hpp"
 #include "fuzz_case.hpp"
 
@@ -8,8 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <istream>
-#include <ostream>
 #include <string>
 
 namespace {
@@ -74,22 +73,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t fail_at = fuzz.fail_at();
     const std::size_t room = fuzz.room(expected.words.size());
 
-    doubles::chunked_source source(fuzz.content, fuzz.chunk, fail_at);
+    doubles::failing_source file(fuzz.content, fail_at);
+    peeking_source source(file);
+    if (!look_ahead(source, fuzz.content, fuzz.ahead, fail_at).done()) {
+        return 0;
+    }
     doubles::limited_sink sink(room);
-    std::istream in(&source);
-    std::ostream out(&sink);
-    const result converted = convert_palette_entries(in, out);
+    const result converted = convert_palette_entries(source, sink);
 
     // After a read error the output holds no more than the words of the
     // entries read before it; otherwise it is the model's, as far as there
     // was room for it, and says what the model says of the rest.
     const bytes& accepted = sink.accepted();
     if (input_fails) {
-        require(converted.what == result::outcome::cannot_read_input || out.bad());
+        require(converted.what == result::outcome::cannot_read_input ||
+                (fuzz.output_fills && converted.what == result::outcome::cannot_write_output));
         const bytes before = model_words(content, fail_at - fail_at % 3).words;
         require(accepted.size() <= before.size() && before.compare(0, accepted.size(), accepted) == 0);
-    } else if (out.bad()) {
-        require(expected.words.size() > room && accepted == expected.words.substr(0, room));
+    } else if (expected.words.size() > room) {
+        require(converted.what == result::outcome::cannot_write_output);
+        require(accepted == expected.words.substr(0, room));
     } else {
         require(converted.what == expected.what);
         require(accepted == expected.words);

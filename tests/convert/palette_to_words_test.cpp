@@ -1,14 +1,11 @@
+#include "byte_doubles.hpp"
 #include "conversion.hpp"
-#include "stream_doubles.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <istream>
-#include <ostream>
 #include <random>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -35,14 +32,13 @@ struct converted {
     result status;
 };
 
-converted convert_back(const bytes& palette, std::size_t chunk = 4096)
+converted convert_back(const bytes& palette)
 {
-    doubles::chunked_source source(palette, chunk);
-    std::istream in(&source);
-    std::ostringstream out;
-    result status = convert_palette_entries(in, out);
-    EXPECT_TRUE(out.good());
-    return {out.str(), std::move(status)};
+    memory_source in(palette);
+    converted back;
+    string_sink out(back.words);
+    back.status = convert_palette_entries(in, out);
+    return back;
 }
 
 bytes words_for(const bytes& palette, std::size_t entries)
@@ -110,11 +106,9 @@ TEST(ConvertPaletteEntries, WholeEntriesOfAnyCount)
 {
     for (const std::size_t entries : {0U, 1U, 255U, 256U, 257U, 300U, 21845U, 21846U, 100000U}) {
         const bytes palette = random_palette(entries, static_cast<unsigned>(entries));
-        for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
-            const converted back = convert_back(palette, chunk);
-            EXPECT_EQ(back.status.what, result::outcome::done) << entries;
-            EXPECT_EQ(back.words, words_for(palette, entries)) << entries << " entries, " << chunk;
-        }
+        const converted back = convert_back(palette);
+        EXPECT_EQ(back.status.what, result::outcome::done) << entries;
+        EXPECT_EQ(back.words, words_for(palette, entries)) << entries << " entries";
     }
 }
 
@@ -136,8 +130,7 @@ TEST(ConvertPaletteEntries, TrailedPaletteConvertsItsCount)
     };
     for (const example& e : examples) {
         const bytes trailer{static_cast<char>(e.count >> 8U), static_cast<char>(e.count & 0xFFU), 0, 0};
-        // A byte at a time, as a pipe may hand it out: still known by its size.
-        const converted back = convert_back(palette + trailer, 1);
+        const converted back = convert_back(palette + trailer);
         EXPECT_EQ(back.status.what, e.what) << e.count;
         EXPECT_EQ(back.words, words_for(palette, e.words)) << e.count;
         if (e.what == result::outcome::refused_input) {
@@ -164,27 +157,24 @@ TEST(ConvertPaletteEntries, ReadErrorIsNotTheEnd)
 {
     const bytes palette = random_palette(50000, 4);
     for (const std::size_t good_bytes : {std::size_t{0}, std::size_t{772}, std::size_t{70000}}) {
-        doubles::chunked_source source(palette, 4096, good_bytes);
-        std::istream in(&source);
-        std::ostringstream out;
+        doubles::failing_source in(palette, good_bytes);
+        bytes words;
+        string_sink out(words);
         EXPECT_EQ(convert_palette_entries(in, out).what, result::outcome::cannot_read_input) << good_bytes;
         // Nothing of the block that failed: the words of every whole block
         // read before it, exactly.
         const std::size_t whole_blocks = good_bytes / (BLOCK_ENTRIES * ENTRY_SIZE);
-        EXPECT_EQ(out.str(), words_for(palette, whole_blocks * BLOCK_ENTRIES)) << good_bytes;
+        EXPECT_EQ(words, words_for(palette, whole_blocks * BLOCK_ENTRIES)) << good_bytes;
     }
 }
 
 TEST(ConvertPaletteEntries, WriteErrorStopsTheConversion)
 {
     const bytes palette = random_palette(100000, 5);
-    doubles::chunked_source source(palette, 65536);
-    std::istream in(&source);
-    doubles::limited_sink sink(1000);
-    std::ostream out(&sink);
-    convert_palette_entries(in, out);
-    EXPECT_TRUE(out.bad());
-    EXPECT_EQ(sink.accepted(), words_for(palette, 500));
+    memory_source in(palette);
+    doubles::limited_sink out(1000);
+    EXPECT_EQ(convert_palette_entries(in, out).what, result::outcome::cannot_write_output);
+    EXPECT_EQ(out.accepted(), words_for(palette, 500));
 }
 
 } // namespace

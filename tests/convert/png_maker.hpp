@@ -1,6 +1,7 @@
 // Makes PNG files of any colour type, bit depth and interlacing, stored
 // without compression, so that the reader's tests can hold it to every
-// variant an editor may save and to headers no encoder would write.
+// variant an editor may save and to headers no encoder would write; and
+// the image data of a bomb, small and inflating to much.
 #ifndef PALCONV_TESTS_PNG_MAKER_HPP
 #define PALCONV_TESTS_PNG_MAKER_HPP
 
@@ -62,6 +63,39 @@ inline std::string stored(const std::string& data)
         b = (b + a) % 65521U;
     }
     put_be(out, b << 16U | a);
+    return out;
+}
+
+// A zlib stream of 1 + 258 x `matches` zero bytes, in one fixed-Huffman
+// block: a zero, then that many copies of the 258 bytes before.
+inline std::string zeros_deflated(std::size_t matches)
+{
+    std::string out = "\x78\x01";
+    unsigned held = 0;
+    unsigned count = 0;
+    const auto put = [&](unsigned code, unsigned length, bool huffman) {
+        for (unsigned i = 0; i < length; ++i) {
+            const unsigned bit = huffman ? code >> (length - 1 - i) & 1U : code >> i & 1U;
+            held |= bit << count;
+            if (++count == 8) {
+                out += static_cast<char>(held);
+                held = count = 0;
+            }
+        }
+    };
+    put(1, 1, false);   // the last block
+    put(1, 2, false);   // of fixed codes
+    put(0x30, 8, true); // the literal 0
+    for (std::size_t i = 0; i < matches; ++i) {
+        put(0xC5, 8, true); // length 258
+        put(0, 5, true);    // distance 1
+    }
+    put(0, 7, true); // the end of the block
+    if (count > 0) {
+        out += static_cast<char>(held);
+    }
+    const std::size_t zeros = 1 + 258 * matches;
+    put_be(out, static_cast<std::uint32_t>(zeros % 65521U) << 16U | 1U);
     return out;
 }
 

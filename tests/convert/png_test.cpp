@@ -2,11 +2,11 @@
 // palette-indexed, grey, grey with alpha, with cells of any size; and the
 // picture palconv writes, as a decoder of its own sees it.
 #include "formats.hpp"
+#include "formats_fixture.hpp"
 #include "png_maker.hpp"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,11 +17,9 @@ using namespace std::string_literals;
 
 bytes words_from(const bytes& png)
 {
-    std::istringstream in(png);
-    std::ostringstream out;
-    const result read = read_palette(std::nullopt, "in.pal", in, out);
-    EXPECT_TRUE(read.done()) << read.detail;
-    return out.str();
+    const formats_fixture::written back = formats_fixture::read(std::nullopt, png);
+    EXPECT_TRUE(back.outcome.done()) << back.outcome.detail;
+    return back.out;
 }
 
 // Three levels and their words: (0x20, 0x4A, 0x94) and (0xFF, 0xBD, 0x00).
@@ -120,10 +118,9 @@ TEST(png, palconv_writes_sixteen_swatches_a_row_and_transparent_cells_after)
     for (int i = 0; i < 17; ++i) {
         words += "\x0E\x00"s; // (0xFF, 0x00, 0x00)
     }
-    std::istringstream in(words);
-    std::ostringstream out;
-    ASSERT_TRUE(write_palette(palette_format::png, "x.png", in, out).done());
-    const bytes file = out.str();
+    const formats_fixture::written made = formats_fixture::write(palette_format::png, words, "x.png");
+    ASSERT_TRUE(made.outcome.done()) << made.outcome.detail;
+    const bytes& file = made.out;
     // The signature, then IHDR: 256 x 32, 8-bit RGBA, not interlaced.
     EXPECT_EQ(file.substr(0, 8), "\x89PNG\r\n\x1A\n"s);
     EXPECT_EQ(file.substr(8, 25).substr(0, 8 + 13),

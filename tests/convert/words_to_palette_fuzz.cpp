@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes through convert_colour_words, with streams that may
-// fail at an arbitrary byte (see fuzz_case.hpp), and holds every result to a
-// straightforward model of the format.
+// Feeds arbitrary bytes through convert_colour_words, from a source that may
+// fail at an arbitrary byte into a sink that may fill up (see fuzz_case.hpp),
+// and holds every result to a straightforward model of the format.
 #include "conversion.hpp"
 #include "fuzz_case.hpp"
 
@@ -8,8 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <istream>
-#include <ostream>
 #include <string>
 
 namespace {
@@ -48,25 +46,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t fail_at = fuzz.fail_at();
     const std::size_t room = fuzz.room(expected.size());
 
-    doubles::chunked_source source(fuzz.content, fuzz.chunk, fail_at);
+    doubles::failing_source file(fuzz.content, fail_at);
+    peeking_source source(file);
+    if (!look_ahead(source, fuzz.content, fuzz.ahead, fail_at).done()) {
+        return 0;
+    }
     doubles::limited_sink sink(room);
-    std::istream in(&source);
-    std::ostream out(&sink);
-    convert_colour_words(in, out);
+    const result converted = convert_colour_words(source, sink);
 
     // After a read error the output holds no more than the entries of the
     // words read before it, and never padding; otherwise it is the model's,
     // as far as there was room for it.
+    const bytes& accepted = sink.accepted();
     if (input_fails) {
         const bytes before_failure = expected.substr(0, fail_at / WORD_SIZE * ENTRY_SIZE);
-        const bytes& accepted = sink.accepted();
-        require(output_fills ? in.bad() || out.bad() : in.bad() && !out.bad());
+        require(converted.what == result::outcome::cannot_read_input ||
+                (output_fills && converted.what == result::outcome::cannot_write_output));
         require(accepted.size() <= before_failure.size() &&
                 before_failure.compare(0, accepted.size(), accepted) == 0);
     } else {
-        require(!in.bad());
-        require(out.bad() == (expected.size() > room));
-        require(sink.accepted() == expected.substr(0, std::min(room, expected.size())));
+        require(converted.what ==
+                (expected.size() > room ? result::outcome::cannot_write_output : result::outcome::done));
+        require(accepted == expected.substr(0, std::min(room, expected.size())));
     }
     return 0;
 }

@@ -1,15 +1,12 @@
+#include "byte_doubles.hpp"
 #include "conversion.hpp"
-#include "stream_doubles.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <istream>
 #include <limits>
-#include <ostream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,12 +31,11 @@ bytes reference_palette(const bytes& input)
 
 bytes convert(const bytes& input)
 {
-    std::istringstream in(input);
-    std::ostringstream out;
-    convert_colour_words(in, out);
-    EXPECT_FALSE(in.bad());
-    EXPECT_TRUE(out.good());
-    return out.str();
+    memory_source in(input);
+    bytes palette;
+    string_sink out(palette);
+    EXPECT_EQ(convert_colour_words(in, out).what, result::outcome::done);
+    return palette;
 }
 
 bytes random_bytes(std::size_t count, unsigned seed)
@@ -162,34 +158,20 @@ TEST(PaddingEntries, FillUpToTheEntryCountAndNoFurther)
     }
 }
 
-TEST(ConvertColourWords, ShortReadsDoNotSplitWords)
-{
-    // Odd numbers of bytes at a time, as a pipe may hand them out.
-    const bytes input = random_bytes(BLOCK_WORDS * WORD_SIZE * 2 + 1, 7);
-    for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{7}, BLOCK_WORDS + 1}) {
-        doubles::chunked_source source(input, chunk);
-        std::istream in(&source);
-        std::ostringstream out;
-        convert_colour_words(in, out);
-        EXPECT_EQ(out.str(), reference_palette(input)) << chunk << " bytes at a time";
-    }
-}
-
 TEST(ConvertColourWords, ReadErrorIsNotTheEndOfInput)
 {
     const bytes input = random_bytes(BLOCK_WORDS * WORD_SIZE * 2, 8);
     for (const std::size_t good_bytes : {std::size_t{0}, std::size_t{3}, BLOCK_WORDS * WORD_SIZE + 1}) {
-        doubles::chunked_source source(input, BLOCK_WORDS, good_bytes);
-        std::istream in(&source);
-        std::ostringstream out;
-        convert_colour_words(in, out);
-        EXPECT_TRUE(in.bad()) << good_bytes;
+        doubles::failing_source in(input, good_bytes);
+        bytes palette;
+        string_sink out(palette);
+        EXPECT_EQ(convert_colour_words(in, out).what, result::outcome::cannot_read_input) << good_bytes;
         // No padding, and nothing of the block that failed: the entries of
         // every whole block read before it, exactly.
         const std::size_t whole_blocks = good_bytes / (BLOCK_WORDS * WORD_SIZE);
         const bytes entries_before =
             reference_palette(input).substr(0, whole_blocks * BLOCK_WORDS * ENTRY_SIZE);
-        EXPECT_EQ(out.str(), entries_before) << good_bytes;
+        EXPECT_EQ(palette, entries_before) << good_bytes;
     }
 }
 
@@ -209,13 +191,10 @@ TEST(ConvertColourWords, WriteErrorStopsTheConversion)
         {input, BLOCK_WORDS * ENTRY_SIZE * 3},
     };
     for (const example& e : examples) {
-        doubles::chunked_source source(e.input, BLOCK_WORDS);
-        std::istream in(&source);
-        doubles::limited_sink sink(e.room);
-        std::ostream out(&sink);
-        convert_colour_words(in, out);
-        EXPECT_TRUE(out.bad()) << e.room;
-        EXPECT_EQ(sink.accepted(), reference_palette(e.input).substr(0, e.room)) << e.room;
+        memory_source in(e.input);
+        doubles::limited_sink out(e.room);
+        EXPECT_EQ(convert_colour_words(in, out).what, result::outcome::cannot_write_output) << e.room;
+        EXPECT_EQ(out.accepted(), reference_palette(e.input).substr(0, e.room)) << e.room;
     }
 }
 

@@ -106,14 +106,12 @@ def palette_of(data):
 
 
 def game_rom():
-    """Random bytes around 64 colour words at byte 4096, every code even, so
-    that the words come back as they went; word 5 is 0x0642, far from pure
-    red."""
+    """Random bytes around 64 colour words at byte 4096, odd codes and bits
+    12-15 among them, which a patch puts back as they were; word 5 is
+    0x0642, far from pure red."""
     generator = random.Random(5)
-    words = bytearray()
-    for index in range(64):
-        codes = [2, 4, 6] if index == 5 else [generator.randrange(0, 16, 2) for _ in range(3)]
-        words += (codes[0] | codes[1] << 4 | codes[2] << 8).to_bytes(2, "little")
+    words = bytearray(generator.randbytes(128))
+    words[10:12] = (0x0642).to_bytes(2, "little")
     return generator.randbytes(4096) + bytes(words) + generator.randbytes(1000)
 
 
@@ -189,8 +187,11 @@ def quick_start(t, lines, check_line):
     first = next(body for _, language, body in blocks(README) if is_command(language, body))
     check_equal(first, lines, "the README's first command block")
     check_equal(lines.splitlines(), QUICK_START, "the quick start")
-    screen = "\n".join((ROOT / README).read_text(encoding="utf-8").splitlines()[:40])
-    for needed in [*QUICK_START, check_line.strip(), "cmake --install", "~/.local/bin", "unpalconv"]:
+    # It says what a colour word is, with the levels of the table below.
+    screen = " ".join((ROOT / README).read_text(encoding="utf-8").splitlines()[:40])
+    levels = ", ".join(str(level) for level in sorted(set(LEVELS))[:-1]) + f" and {LEVELS[-1]}"
+    for needed in [*QUICK_START, check_line.strip(), "cmake --install", "~/.local/bin", "unpalconv",
+                   "two bytes, low byte first", "three 4-bit fields", levels]:
         check(needed in screen, f"the README's first 40 lines hold {needed!r}")
     (t.dir / "examples").symlink_to(ROOT / "examples")
     build, convert = QUICK_START[0].split(" && ")
@@ -320,9 +321,20 @@ def edit_gpl_entry(path, index, colour):
 WALK_THROUGH = "Editing the colours in a file"
 
 
-def walk_through(t, cut, back, picture, edit):
-    # The README's walk-through on a made-up game.rom: the words are cut out
-    # and drawn, entry 5 is painted pure red as an editor would, and the
+def colours_in(path):
+    """The colours of palconv's picture, swatch by swatch, or of a GIMP
+    palette, entry by entry."""
+    if path.suffix == ".png":
+        width, height, rows = png_rgba(path.read_bytes())
+        cell = width // 16
+        return [rows[y][x][:3] for y in range(0, height, cell) for x in range(0, width, cell)]
+    entries = re.findall(r"^ *(\d+) +(\d+) +(\d+)\t", path.read_text(encoding="utf-8"), re.MULTILINE)
+    return [tuple(int(level) for level in entry) for entry in entries]
+
+
+def walk_through(t, out, back, picture, edit):
+    # The README's walk-through on a made-up game.rom: the words are taken
+    # out and drawn, entry 5 is painted pure red as an editor would, and the
     # words go back into a copy, where only word 5's two bytes change, as
     # the README shows cmp -l printing them.
     t.needs_unpalconv()
@@ -331,27 +343,29 @@ def walk_through(t, cut, back, picture, edit):
     shown = output_after(README, back)
     if picture != "colours.png":
         check(f"`{picture}`" in section(README, WALK_THROUGH), f"the walk-through offers {picture}")
-        cut, back = cut.replace("colours.png", picture), back.replace("colours.png", picture)
-    check_equal(t.shell_succeeds(cut), b"", "what cutting and converting print")
-    check_equal((t.dir / "words.bin").read_bytes(), rom[4096:4096 + 128], "the words cut out")
+        out, back = out.replace("colours.png", picture), back.replace("colours.png", picture)
+    check_equal(t.shell_succeeds(out), b"", "what taking the words out prints")
+    entries = palette_of(rom[4096:4096 + 128])
+    check_equal(colours_in(t.dir / picture), [tuple(entries[i:i + 3]) for i in range(0, 3 * 64, 3)],
+                f"the colours of the words taken out into {picture}")
     edit(t.dir / picture, 5, (255, 0, 0))
     status, stdout, stderr = t.shell(back)
-    check_equal((status, stdout.decode(), stderr), (1, "128\n" + shown, b""),
+    check_equal((status, stdout.decode(), stderr), (1, shown, b""),
                 "status, output and standard error of the way back (cmp exits 1 on a difference)")
     check_equal((t.dir / "edited.rom").read_bytes(), rom[:4106] + b"\x0e\x00" + rom[4108:], "the edited copy")
     check_equal((t.dir / "game.rom").read_bytes(), rom, "the original file, left alone")
 
 
-@case("docs", (README, WALK_THROUGH, "palconv words.bin colours.png"),
-      (README, WALK_THROUGH, "unpalconv colours.png words.bin"))
-def walk_through_png(t, cut, back):
-    walk_through(t, cut, back, "colours.png", paint_swatch)
+@case("docs", (README, WALK_THROUGH, "palconv --offset=4096 --count=64 game.rom colours.png"),
+      (README, WALK_THROUGH, "unpalconv --into=game.rom"))
+def walk_through_png(t, out, back):
+    walk_through(t, out, back, "colours.png", paint_swatch)
 
 
-@case("docs", (README, WALK_THROUGH, "palconv words.bin colours.png"),
-      (README, WALK_THROUGH, "unpalconv colours.png words.bin"))
-def walk_through_gpl(t, cut, back):
-    walk_through(t, cut, back, "colours.gpl", edit_gpl_entry)
+@case("docs", (README, WALK_THROUGH, "palconv --offset=4096 --count=64 game.rom colours.png"),
+      (README, WALK_THROUGH, "unpalconv --into=game.rom"))
+def walk_through_gpl(t, out, back):
+    walk_through(t, out, back, "colours.gpl", edit_gpl_entry)
 
 
 @case("docs", (DEVELOPMENT, "The test card", "examples/testcard.png"))
@@ -427,10 +441,11 @@ def seeing_a_raw_palette(t, recipe):
                     f"P6 16 {rows} 255\n".encode() + palette + bytes(48 * rows - size), f"PPM of {size} bytes")
 
 
-@case("docs", (RECIPES, "Editing a raw palette in place", "head -c 128 edited.bin"))
+@case("docs", (RECIPES, "Editing a raw palette in place", "colours.pal edited.rom"))
 def raw_palette_in_place(t, recipe):
     # The raw round trip, line for line: only the edited word's two bytes
-    # change, as the recipe shows cmp -l printing them.
+    # change, as the recipe shows cmp -l printing them, odd codes and bits
+    # 12-15 of the others included.
     t.needs_unpalconv()
     rom = game_rom()
     (t.dir / "game.rom").write_bytes(rom)

@@ -30,6 +30,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 SKIPPED = 77
@@ -102,6 +103,49 @@ def check(condition, what):
 def check_equal(actual, expected, what):
     if actual != expected:
         raise Failure(f"{what}:\n  expected {expected!r}\n  actual   {actual!r}")
+
+
+def wait_until(condition, what, timeout=TIMEOUT, interval=0.005):
+    """The first true value of `condition()`, looked at every `interval`
+    seconds, for a state that nothing announces (a process's, a pipe's);
+    fails the case if `what` has not come within `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while not (value := condition()):
+        if time.monotonic() > deadline:
+            raise Failure(f"{what} did not come within {timeout} s")
+        time.sleep(interval)
+    return value
+
+
+def stuck(process, what):
+    """Kills `process`, which has not done what it should have in time, and
+    gives the failure that says `what` and what the run printed."""
+    process.kill()
+    try:
+        stdout, stderr = process.communicate(timeout=10)
+    except subprocess.TimeoutExpired:  # what the run started still holds its streams
+        stdout = stderr = b"(not known: its streams are still held)"
+    return Failure(f"{what}; the run was killed, having printed {stdout!r} on its standard output and {stderr!r}"
+                   " on its standard error")
+
+
+def ended(process, what):
+    """The failure that says `what` of the run `process`, which has ended,
+    with its exit status and what it printed."""
+    stdout, stderr = finish(process, timeout=10)
+    return Failure(f"{what}: the run ended with status {process.returncode}, having printed {stdout!r} on its"
+                   f" standard output and {stderr!r} on its standard error")
+
+
+def finish(process, data=None, timeout=TIMEOUT):
+    """The standard output and error of `process` (None for a stream it got
+    no pipe for) once it has ended, with `data` written to its standard
+    input. A run still going after `timeout` seconds is killed and fails
+    the case."""
+    try:
+        return process.communicate(data, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise stuck(process, f"the run did not end within {timeout} s") from None
 
 
 # The usage text's line for the option, the same in both programs.
@@ -196,7 +240,7 @@ class Program:
 
     def run(self, args, cwd, **options):
         process = self.start(args, cwd, **options)
-        stdout, stderr = process.communicate(timeout=TIMEOUT)
+        stdout, stderr = finish(process)
         return process.returncode, stdout, stderr
 
 
@@ -233,12 +277,18 @@ class Case:
 class Registered:
     """A case and what it needs. `only` names the one program it is about
     (None: it holds for every program); `lock` names a resource that no two
-    cases may use at once, such as the wine prefix's drive letters."""
+    cases may use at once, such as the wine prefix's drive letters.
+    `direct`: the case must reach the program itself (under strace, as
+    process 1, with the signals the C library keeps), which no emulator or
+    command prefix lets it; `without_proc`: it runs the program without
+    /proc, which a sanitizer's run-time cannot start without either."""
     function: object
     posix_only: bool = False
     private_dev: bool = False
     root: bool = False
     windows_only: bool = False
+    direct: bool = False
+    without_proc: bool = False
     only: str = None
     lock: str = None
 
@@ -257,12 +307,10 @@ def case(**needs):
 
 def traced_environment(t):
     """The environment for running the program under strace, where a leak
-    checker cannot work; skips the case where strace cannot reach the
-    program itself."""
+    checker cannot work; skips the case where there is no strace. Only a
+    case registered `direct` has the program itself to trace."""
     if not shutil.which("strace"):
-        raise Skipped("needs strace")
-    if t.program.prefixed:
-        raise Skipped("strace would trace the command prefix or emulator, not the program")
+        raise Skipped("needs strace (Debian's strace)")
     return dict(os.environ, ASAN_OPTIONS=":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
 
 
@@ -353,7 +401,7 @@ def dev_listing():
 def make_private_dev():
     """Mounts a tmpfs on /dev, in this process's own mount namespace, with the
     few links and nodes the cases name."""
-    subprocess.run(["mount", "-t", "tmpfs", "palconv-dev", "/dev"], check=True)
+    subprocess.run(["mount", "-t", "tmpfs", "palconv-dev", "/dev"], check=True, timeout=TIMEOUT)
     for name, target in [("fd", "/proc/self/fd"), ("stdin", "/proc/self/fd/0"),
                          ("stdout", "/proc/self/fd/1"), ("stderr", "/proc/self/fd/2")]:
         os.symlink(target, f"/dev/{name}")
@@ -371,13 +419,37 @@ def cases_for(program):
     return [name for name, entry in CASES.items() if entry.only in (None, program)]
 
 
-def skip_reason(args, entry):
+def build_reason(args, entry):
+    """Why a build such as `args` describes can never run the case, or None:
+    such a build does not register it."""
     if entry.posix_only and args.windows:
         return "needs POSIX (FIFOs, signals, links, file modes or limits)"
     if entry.windows_only and not args.windows:
         return "for the Windows program"
+    if entry.direct and args.emulator:
+        return "must reach the program itself, which runs under an emulator here"
+    if entry.without_proc and (args.emulator or args.sanitized):
+        return "needs a program that runs by itself without /proc, as a sanitizer's or an emulator's cannot"
+    return None
+
+
+def registered(args):
+    """The cases that a build such as `args` describes registers for its program."""
+    return [name for name in cases_for(args.program) if build_reason(args, CASES[name]) is None]
+
+
+def skip_reason(args, entry):
+    """Why this run cannot run the case: the build's reason, where it is run
+    by hand, or the machine's or the run's."""
+    reason = build_reason(args, entry)
+    if reason:
+        return reason
     if entry.root and os.geteuid() != 0:
         return "needs root"
+    if (entry.direct or entry.without_proc) and shlex.split(os.environ.get("PALCONV_PREFIX", "")):
+        return "must reach the program itself, which runs under the command prefix in PALCONV_PREFIX here"
+    if entry.without_proc and b"__asan_init" in Path(args.binary).read_bytes():
+        return "needs a program that runs by itself without /proc, as a sanitizer's cannot"
     return None
 
 
@@ -385,7 +457,7 @@ def enter_private_dev(args):
     """Runs the harness again inside a private mount namespace; returns only
     if that cannot be made."""
     namespace = ["unshare", "--mount", "--propagation", "private"]
-    if subprocess.run(namespace + ["true"], capture_output=True).returncode != 0:
+    if subprocess.run(namespace + ["true"], capture_output=True, timeout=TIMEOUT).returncode != 0:
         return
     os.execvp(namespace[0], namespace + [sys.executable, sys.argv[0], *sys.argv[1:], "--in-private-dev"])
 
@@ -400,6 +472,8 @@ def main():
     parser.add_argument("--case", help="the case to run")
     parser.add_argument("--emulator", default="", help="command that runs the program, ';'-separated")
     parser.add_argument("--windows", action="store_true", help="the program is a Windows program")
+    parser.add_argument("--sanitized", action="store_true",
+                        help="the program is built with a sanitizer, whose run-time needs /proc")
     parser.add_argument("--version", default=project_version(), help="the version the usage text names")
     parser.add_argument("--helpers", help="where the Windows helper programs are")
     parser.add_argument("--named-temporaries", action="store_true",
@@ -408,10 +482,10 @@ def main():
     parser.add_argument("binary", nargs="?", help="the built program")
     args = parser.parse_args()
     if args.list:
-        print(";".join(cases_for(args.program)), end="")
+        print(";".join(registered(args)), end="")
         return 0
     if args.list_locks:
-        print(";".join(f"{name}={CASES[name].lock}" for name in cases_for(args.program) if CASES[name].lock), end="")
+        print(";".join(f"{name}={CASES[name].lock}" for name in registered(args) if CASES[name].lock), end="")
         return 0
     if args.case not in cases_for(args.program):
         parser.error(f"--case must name one of the cases for {args.program}; --list prints them")
@@ -436,6 +510,9 @@ def main():
             entry.function(Case(program, directory))
         except Failure as failure:
             print(f"FAILED {args.case}: {failure}")
+            return 1
+        except subprocess.TimeoutExpired as expired:
+            print(f"FAILED {args.case}: {expired}, having printed {expired.stdout!r} and {expired.stderr!r}")
             return 1
         except Skipped as reason:
             print(f"SKIPPED {args.case}: {reason}")

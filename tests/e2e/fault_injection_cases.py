@@ -9,7 +9,6 @@ import os
 import re
 import shutil
 import subprocess
-from pathlib import Path
 
 from e2e_harness import (ACL, DEFAULT_ACL, GROUP, GROUP_OBJ, MASK, NOBODY, OTHER, TIMEOUT, USER, USER_OBJ, Failure,
                          Skipped, access_of, acl_value, case, check, check_equal, dev_listing, traced_environment,
@@ -247,7 +246,7 @@ def needs_access_lists(t):
     os.removexattr(t.dir, "user.probe")
 
 
-@case(posix_only=True, private_dev=True, root=True)
+@case(posix_only=True, private_dev=True, root=True, direct=True)
 def every_system_call_may_fail(t):
     environment = traced_environment(t)
     needs_access_lists(t)
@@ -261,14 +260,12 @@ def every_system_call_may_fail(t):
     inject_into(t, scenarios, environment)
 
 
-@case(posix_only=True, private_dev=True, root=True)
+@case(posix_only=True, private_dev=True, root=True, direct=True, without_proc=True)
 def every_system_call_may_fail_without_proc(t):
     # /proc need not be mounted: the old file's attributes are then read
     # through a handle on it, and a user who may not link a file by its
     # handle names the new file from the start.
     environment = traced_environment(t)
-    if b"__asan_init" in Path(t.program.path).read_bytes():
-        raise Skipped("needs a program that runs by itself without /proc, as a sanitizer's cannot")
     needs_access_lists(t)
     small = t.program.sample(300, 25)
     scenarios = [
@@ -279,7 +276,7 @@ def every_system_call_may_fail_without_proc(t):
     inject_into(t, scenarios, environment)
 
 
-@case(posix_only=True)
+@case(posix_only=True, direct=True)
 def failed_close_is_a_write_error(t):
     # Network and quota-limited file systems can report a failed write only
     # when the file is closed: that is a write error, with the old output kept.

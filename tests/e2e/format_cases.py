@@ -15,7 +15,7 @@ import zlib
 from pathlib import Path
 
 from e2e_harness import (PALETTE_SIZE, PROGRAMS, TIMEOUT, Program, Skipped, case, check, check_equal,
-                         entry_of, words_of)
+                         entry_of, finish, words_of)
 
 # Three colour words: codes (1, 2, 4); (14, 10, 8) with bits 12-15 set,
 # which are ignored; and (15, 15, 15). Their entries, from the levels:
@@ -137,8 +137,10 @@ def writes_every_format(t):
 def the_extension_chooses_the_format(t):
     t.write("in.bin", WORDS)
     gimp = FIXTURE["gpl"].replace(b"Name: out", b"Name: My Colours")
+    # .txt is Paint.NET's, read back by that name too.
     for output, expected in [("My Colours.GPL", gimp), ("out.Hex", FIXTURE["hex"]), ("out.pal", FIXTURE["raw"]),
-                             ("out.act", FIXTURE["raw"]), ("out.txt", FIXTURE["raw"]), ("out.gpl.bin", FIXTURE["raw"])]:
+                             ("out.act", FIXTURE["raw"]), ("out.txt", FIXTURE["paintnet"]),
+                             ("out.TXT", FIXTURE["paintnet"]), ("out.gpl.bin", FIXTURE["raw"])]:
         t.expect(["in.bin", output], 0, b"", ["in.bin", output])
         check_equal(t.read(output), expected, f"palette named {output}")
         (t.dir / output).unlink()
@@ -196,7 +198,7 @@ def refuses_what_is_not_the_format(t):
         (["-f", "act", "in.pal"], bytes(700), "700 bytes is not an Adobe Color Table of 768 or 772 bytes"),
         # A header and an end, and nothing to decode between them.
         (["in.pal"], png_of_swatches(COLOURS)[:33] + png_of_swatches(COLOURS)[-12:],
-         "not a PNG picture that can be read (no IDAT)"),
+         "it has no IDAT chunk"),
         (["-f", "png", "in.pal"], png_of_swatches(COLOURS)[:50], "its PNG chunks are cut short"),
     ]
     for args, palette, what in cases:
@@ -208,6 +210,36 @@ def refuses_what_is_not_the_format(t):
         (t.dir / args[-1]).unlink()
 
 
+# Damaged and hostile pictures, made by tests/convert/make_png_hostile.py,
+# which says what each is, and what unpalconv says of each; all but the
+# bomb and CgBI-first are swatches.png damaged.
+HOSTILE = Path(__file__).resolve().parents[1] / "convert" / "png_hostile"
+HOSTILE_PNGS = {
+    "bomb.png": "its image data inflates to more than its 16 x 1 pixels need",
+    "cgbi-first.png": "its first chunk is CgBI, not IHDR",
+    "bad-ihdr-crc.png": "its IHDR chunk, at offset 8, does not match its CRC",
+    "bad-idat-crc.png": "its IDAT chunk, at offset 33, does not match its CRC",
+    "bad-zlib-checksum.png": "its image data does not match its zlib checksum",
+    "index-past-plte.png": "its pixel in row 1, column 3 has palette index 5, past the 2 colours of its PLTE chunk",
+}
+
+
+@case(only="unpalconv")
+def refuses_damaged_and_hostile_pictures_and_writes_nothing(t):
+    t.write("swatches.png", (HOSTILE / "swatches.png").read_bytes())
+    t.expect(["swatches.png", "out.bin"], 0, b"", ["swatches.png", "out.bin"])
+    check_equal(t.read("out.bin"), bytes.fromhex("4208 AE00 E006"), "words from the sound picture")
+    (t.dir / "swatches.png").unlink()
+    for name, what in HOSTILE_PNGS.items():
+        t.write(name, (HOSTILE / name).read_bytes())
+        t.write("out.bin", b"old")
+        for args in [[name], ["-f", "png", name]]:
+            message = t.program.failure(f'"{name}" is not a palette: {what}')
+            t.expect(args + ["out.bin"], 1, message, [name, "out.bin"])
+            check_equal(t.read("out.bin"), b"old", f"output after {name}")
+        (t.dir / name).unlink()
+
+
 @case(posix_only=True, only="unpalconv")
 def a_pipe_is_told_by_its_first_bytes_and_a_refusal_sends_nothing(t):
     for palette, expected, refusal in [
@@ -216,7 +248,7 @@ def a_pipe_is_told_by_its_first_bytes_and_a_refusal_sends_nothing(t):
             (FIXTURE["jasc"].replace(b"\r\n3\r\n", b"\r\n4\r\n"), b"", "line 7: the count says 4 but 3 entries follow"),
             (FIXTURE["riff"][:-2], b"", "its data chunk is cut short")]:
         process = t.program.start(["/dev/stdin", "/dev/stdout"], t.dir, stdin=subprocess.PIPE)
-        stdout, stderr = process.communicate(palette, timeout=TIMEOUT)
+        stdout, stderr = finish(process, palette)
         message = t.program.failure(f'"/dev/stdin" is not a palette: {refusal}') if refusal else b""
         check_equal((process.returncode, stdout, stderr), (1 if refusal else 0, expected, message),
                     f"run through a pipe of {palette[:8]!r}")
@@ -249,11 +281,23 @@ def every_level_comes_back_through_every_format(t):
 @case()
 def options_come_before_the_paths(t):
     t.write("-in", t.program.small)
+    # From three arguments on, a usage error is named on a line of its own
+    # before the usage text.
+    def fault(message):
+        return t.program.text(message) + t.program.usage()
+
+    formats = "one of raw, act, jasc, gpl, riff, hex, paintnet, png"
     for args, status, stdout in [
             (["--help"], 0, t.program.usage()), (["--version"], 0, t.program.text(f"{t.program.name} {t.program.version}")),
-            (["-x", "-in", "out"], 2, t.program.usage()), (["--format=bmp", "-in", "out"], 2, t.program.usage()),
-            (["-f", "-in", "out"], 2, t.program.usage()), (["-in", "out", "-f", "raw"], 2, t.program.usage()),
-            (["--help", "-in", "out"], 2, t.program.usage()), (["--format"], 2, t.program.usage())]:
+            (["-x", "-in", "out"], 2, fault('unknown option "-x"')),
+            (["--format=bmp", "-in", "out"], 2, fault(f'no format "bmp": {formats}')),
+            (["-f", "-in", "out"], 2, fault(f'no format "-in": {formats}')),
+            (["-in", "out", "-f", "raw"], 2, fault('unknown option "-in"')),
+            (["in", "out", "--format=gpl"], 2, fault('"--format=gpl" comes after a path: options go before the paths')),
+            (["--help", "-in", "out"], 2, fault('"--help" goes alone, without paths or other options')),
+            (["-f", "raw", "--format"], 2, fault(f'"--format" needs a format: {formats}')),
+            # Fewer than three arguments get the usage text alone.
+            (["--format"], 2, t.program.usage())]:
         t.expect(args, status, stdout, ["-in"])
     # "--" ends the options, so a path may begin with a dash after it.
     t.expect(["-f", "raw", "--", "-in", "out"], 0, b"", ["-in", "out"])
@@ -263,7 +307,8 @@ def options_come_before_the_paths(t):
 # Real readers and writers. AnyPalette.js, from npm, reads and writes the
 # JASC, GIMP, RIFF, Paint.NET and Adobe Color Table formats; Pillow, from
 # Debian, reads GIMP palettes and reads and writes PNG; ImageMagick reads
-# and writes PNG in every variant, raw RGB triples, and the hex notation.
+# and writes PNG in every variant, raw RGB triples, and the hex notation;
+# GIMP writes PNG with all the metadata it keeps.
 
 ANYPALETTE_FORMATS = {"jasc": ("PAINT_SHOP_PRO_PALETTE", "pal"), "gpl": ("GIMP_PALETTE", "gpl"),
                       "riff": ("RIFF_PALETTE", "pal"), "paintnet": ("PAINTDOTNET_PALETTE", "txt"),
@@ -304,9 +349,11 @@ def anypalette(t, *args):
         with tempfile.TemporaryDirectory(prefix="palconv-npm-") as cache:
             quiet = dict(os.environ, npm_config_cache=cache, npm_config_logs_max="0",
                          npm_config_update_notifier="false")
-            root = subprocess.run([npm, "root", "-g"], capture_output=True, text=True, env=quiet).stdout.strip()
+            root = subprocess.run([npm, "root", "-g"], capture_output=True, text=True, env=quiet,
+                                  timeout=TIMEOUT).stdout.strip()
         environment["NODE_PATH"] = os.pathsep.join(filter(None, [environment.get("NODE_PATH"), root]))
-    probe = subprocess.run([node, "-e", "require('anypalette')"], env=environment, capture_output=True)
+    probe = subprocess.run([node, "-e", "require('anypalette')"], env=environment, capture_output=True,
+                           timeout=TIMEOUT)
     if probe.returncode != 0:
         raise Skipped("needs the npm package anypalette (npm install -g anypalette)")
     result = subprocess.run([node, "-e", ANYPALETTE_SCRIPT, "--", *args], cwd=t.dir, env=environment,
@@ -353,7 +400,8 @@ def anypalette_writes_palettes_unpalconv_reads(t):
 def pillow(t, script, *args):
     """Runs `script` in a Python that has Pillow: this one, or Debian's."""
     for python in dict.fromkeys([sys.executable, "/usr/bin/python3", shutil.which("python3")]):
-        if python and subprocess.run([python, "-c", "import PIL"], capture_output=True).returncode == 0:
+        if python and subprocess.run([python, "-c", "import PIL"], capture_output=True,
+                                     timeout=TIMEOUT).returncode == 0:
             result = subprocess.run([python, "-c", script, *args], cwd=t.dir, capture_output=True, text=True,
                                     timeout=TIMEOUT)
             check_equal(result.returncode, 0, f"Pillow: {result.stderr}")
@@ -436,7 +484,8 @@ def pillow_writes_pictures_unpalconv_reads(t):
 
 def magick(t, *args):
     convert = shutil.which("magick") or shutil.which("convert")
-    if not convert or b"ImageMagick" not in subprocess.run([convert, "-version"], capture_output=True).stdout:
+    if not convert or b"ImageMagick" not in subprocess.run([convert, "-version"], capture_output=True,
+                                                           timeout=TIMEOUT).stdout:
         raise Skipped("needs ImageMagick (imagemagick)")
     result = subprocess.run([convert, *args], cwd=t.dir, capture_output=True, timeout=TIMEOUT)
     check_equal(result.returncode, 0, f"convert {args}: {result.stderr}")
@@ -483,3 +532,50 @@ def imagemagick_writes_every_png_variant_unpalconv_reads(t):
     t.write("edited.hex", "".join(f"#{line}\n" for line in lines).encode())
     t.expect(["edited.hex", "words.bin"], 0, b"", ["edited.hex", "edited.pal", "edited.png", "words.bin"])
     check_equal(t.read("words.bin"), words_of(entries_of(colours)), f"words from ImageMagick's hex {lines}")
+
+
+# GIMP's exports of one picture: RGBA at 8 and 16 bits and indexed, each
+# also interlaced, with every chunk of metadata GIMP writes (zTXt, iCCP,
+# iTXt, gAMA, bKGD, pHYs, tIME).
+GIMP_EXPORTS = r"""
+(begin
+  (define (export image name interlace)
+    (file-png-save2 RUN-NONINTERACTIVE image (car (gimp-image-get-active-drawable image)) name name
+                    interlace 9 1 1 1 1 1 1 1))
+  (define (variants path)
+    (let* ((image (car (file-png-load RUN-NONINTERACTIVE path path))))
+      (export image (string-append path ".rgba.png") 0)
+      (export image (string-append path ".rgba-interlaced.png") 1)
+      (gimp-image-convert-precision image PRECISION-U16-GAMMA)
+      (export image (string-append path ".rgba16.png") 0)
+      (export image (string-append path ".rgba16-interlaced.png") 1))
+    (let* ((image (car (file-png-load RUN-NONINTERACTIVE path path))))
+      (gimp-image-convert-indexed image CONVERT-DITHER-NONE CONVERT-PALETTE-GENERATE 256 FALSE FALSE "")
+      (export image (string-append path ".indexed.png") 0)
+      (export image (string-append path ".indexed-interlaced.png") 1)))
+  (variants "{path}"))
+"""
+
+
+@case(only="unpalconv")
+def gimp_writes_png_variants_unpalconv_reads(t):
+    gimp = shutil.which("gimp-console")
+    if not gimp:
+        raise Skipped("needs GIMP (gimp)")
+    colours = EDITED + [(255, 255, 0)] * 9
+    # GIMP keeps its settings and caches in a directory of its own, never
+    # the home directory.
+    with tempfile.TemporaryDirectory(prefix="palconv-gimp-") as scratch:
+        home = Path(scratch)
+        base = home / "swatches.png"
+        base.write_bytes(png_of_swatches(colours, cell=4))
+        environment = dict(os.environ, HOME=scratch, GIMP2_DIRECTORY=str(home / "gimp"),
+                           XDG_CONFIG_HOME=scratch, XDG_CACHE_HOME=scratch, XDG_DATA_HOME=scratch)
+        script = GIMP_EXPORTS.replace("{path}", str(base))
+        result = subprocess.run([gimp, "-i", "-d", "-f", "-b", script, "-b", "(gimp-quit 0)"], env=environment,
+                                capture_output=True, timeout=TIMEOUT)
+        check_equal(result.returncode, 0, f"GIMP: {result.stderr[-2000:]}")
+        for variant in ["rgba", "rgba-interlaced", "rgba16", "rgba16-interlaced", "indexed", "indexed-interlaced"]:
+            t.write("edited.png", (home / f"swatches.png.{variant}.png").read_bytes())
+            t.expect(["edited.png", "words.bin"], 0, b"", ["edited.png", "words.bin"])
+            check_equal(t.read("words.bin"), words_of(entries_of(colours)), f"words from GIMP's {variant} picture")

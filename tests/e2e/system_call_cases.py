@@ -25,7 +25,7 @@ def traced(t, args):
     return [match.groups() for match in map(CALL.match, lines) if match]
 
 
-@case(posix_only=True)
+@case(posix_only=True, direct=True)
 def replacing_syncs_each_file_once_and_looks_the_input_up_twice(t):
     # A replaced output: the new file and its directory are each made
     # durable once; the input's name is looked at once, then opened.

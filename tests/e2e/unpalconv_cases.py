@@ -4,7 +4,7 @@ leaves behind. The code table is unit-tested; these check whole runs."""
 import os
 import subprocess
 
-from e2e_harness import TIMEOUT, TRAILED_SIZE, case, check_equal, random_bytes, words_of
+from e2e_harness import TRAILED_SIZE, case, check_equal, finish, random_bytes, words_of
 
 ENTRY_COUNT_REFUSED = '"{}" is not a palette: its entry count {} is not 1 to 256'
 PART_ENTRY_REFUSED = '"{}" is not a palette: {} bytes is not a whole number of 3-byte entries'
@@ -42,7 +42,7 @@ def refuses_what_is_not_a_palette(t):
             continue  # no path names standard output there
         with open(t.dir / "stream.bin", "wb") as stdout:
             process = t.program.start(["in.pal", "/dev/stdout"], t.dir, stdout=stdout)
-            captured = process.communicate(timeout=TIMEOUT)
+            captured = finish(process)
         check_equal((process.returncode, captured), (1, (None, t.program.failure(message))),
                     f"run of {len(data)} bytes into standard output")
         check_equal(t.read("stream.bin"), b"", f"standard output after {len(data)} bytes")
@@ -63,11 +63,7 @@ def refuses_what_is_not_a_palette_through_a_pipe(t):
         for output in ["out.bin", "/dev/stdout"]:
             with open(t.dir / "stream.bin", "wb") as stdout:
                 process = t.program.start(["/dev/stdin", output], t.dir, stdin=subprocess.PIPE, stdout=stdout)
-                process.stdin.write(data)
-                process.stdin.close()
-                process.wait(timeout=TIMEOUT)
-                stderr = process.stderr.read()
-                process.stderr.close()
+                _, stderr = finish(process, data)
             to_stream = output == "/dev/stdout"
             check_equal(process.returncode, 1, f"status for {len(data)} bytes into {output}")
             check_equal(stderr, t.program.failure(message) if to_stream else b"", f"standard error into {output}")

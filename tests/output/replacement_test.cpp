@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -13,6 +14,22 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+#ifndef PALCONV_NAMED_TEMPORARY_ONLY
+// Whether the kernel makes unnamed files in `directory`, as the output
+// library does where it can: asked directly, so that a library that never
+// did would fail rather than skip.
+bool kernel_makes_unnamed_files(const fs::path& directory)
+{
+#ifdef O_TMPFILE
+    const int file = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    return file >= 0 && close(file) == 0;
+#else
+    static_cast<void>(directory);
+    return false;
+#endif
+}
+#endif
 
 // Hands out 0, 1, 2, ... so that the names a run will try are known.
 std::uint64_t next_value = 0;
@@ -57,6 +74,13 @@ protected:
     {
         return platform::write_all(file.file(), content.data(), content.size());
     }
+    // Makes a file under each name a run may try.
+    void take_every_name() const
+    {
+        for (std::uint64_t value = 0; value < platform::TEMPORARY_NAME_ATTEMPTS; ++value) {
+            write(platform::temporary_name(".test-", value), "");
+        }
+    }
 
     fs::path directory_;
 };
@@ -89,25 +113,48 @@ TEST_F(Replacement, NamesTakenInAdvanceAreSkipped)
     }
 }
 
-TEST_F(Replacement, GivesUpWhenEveryNameIsTaken)
+#ifdef PALCONV_NAMED_TEMPORARY_ONLY
+TEST_F(Replacement, GivesUpMakingItsFileWhenEveryNameIsTaken)
 {
-    for (std::uint64_t value = 0; value < platform::TEMPORARY_NAME_ATTEMPTS; ++value) {
-        write(platform::temporary_name(".test-", value), "");
-    }
+    // Named from the start, the new file has no name left to be made under.
+    take_every_name();
     write("out.pal", "old");
     const std::set<std::string> before = listing();
     const platform::output_target target = platform::look_up_output(directory_ / "out.pal");
+    ASSERT_EQ(target.kind, platform::output_kind::replace);
     {
-        platform::replacement file = platform::replacement::begin(target, ".test-", counting_source);
-        // Either the file could not be made, or it could not be named.
-        if (file) {
-            ASSERT_TRUE(put(file, "new"));
-            EXPECT_EQ(file.commit().what, result::outcome::cannot_open_output);
-        }
+        const platform::replacement file = platform::replacement::begin(target, ".test-", counting_source);
+        EXPECT_FALSE(file);
     }
+    EXPECT_EQ(next_value, platform::TEMPORARY_NAME_ATTEMPTS);
     EXPECT_EQ(read("out.pal"), "old");
     EXPECT_EQ(listing(), before);
 }
+#else
+TEST_F(Replacement, GivesUpNamingItsWholeFileWhenEveryNameIsTaken)
+{
+    // Unnamed until whole, the new file is linked under a fresh name beside
+    // the output it replaces: with none left, the commit fails.
+    if (!kernel_makes_unnamed_files(directory_)) {
+        GTEST_SKIP() << "the file system of " << directory_ << " makes no unnamed files (O_TMPFILE)";
+    }
+    take_every_name();
+    write("out.pal", "old");
+    const std::set<std::string> before = listing();
+    const platform::output_target target = platform::look_up_output(directory_ / "out.pal");
+    ASSERT_EQ(target.kind, platform::output_kind::replace);
+    {
+        platform::replacement file = platform::replacement::begin(target, ".test-", counting_source);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(listing(), before) << "the new file has a name before it is whole";
+        ASSERT_TRUE(put(file, "new"));
+        EXPECT_EQ(file.commit().what, result::outcome::cannot_open_output);
+    }
+    EXPECT_EQ(next_value, platform::TEMPORARY_NAME_ATTEMPTS);
+    EXPECT_EQ(read("out.pal"), "old");
+    EXPECT_EQ(listing(), before);
+}
+#endif
 
 TEST_F(Replacement, WithoutCommitNothingChanges)
 {

@@ -5,9 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <istream>
-#include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +14,11 @@ namespace {
 
 constexpr std::size_t TABLE_SIZE = PALETTE_ENTRY_COUNT * ENTRY_SIZE;
 constexpr std::size_t NO_TRANSPARENT_INDEX = 0xFFFF;
+
+result wrong_size(std::uint64_t size)
+{
+    return not_a_palette(std::to_string(size) + " bytes is not an Adobe Color Table of 768 or 772 bytes");
+}
 
 } // namespace
 
@@ -30,26 +32,24 @@ result write_act(const write_request& request)
     if (words.empty()) {
         return result::refused("has no colour words: an Adobe Color Table holds 1 to 256");
     }
-    std::array<char, TRAILED_PALETTE_SIZE> table{};
+    std::array<std::uint8_t, TRAILED_PALETTE_SIZE> table{};
     for (std::size_t i = 0; i < words.size(); ++i) {
         const palette_entry entry = decode_colour_word(words[i]);
         for (std::size_t k = 0; k < ENTRY_SIZE; ++k) {
-            table[ENTRY_SIZE * i + k] = static_cast<char>(entry[k]);
+            table[ENTRY_SIZE * i + k] = entry[k];
         }
     }
-    table[TABLE_SIZE] = static_cast<char>(words.size() >> 8U);
-    table[TABLE_SIZE + 1] = static_cast<char>(words.size() & 0xFFU);
-    table[TABLE_SIZE + 2] = static_cast<char>(NO_TRANSPARENT_INDEX >> 8U);
-    table[TABLE_SIZE + 3] = static_cast<char>(NO_TRANSPARENT_INDEX & 0xFFU);
-    request.out.write(table.data(), table.size());
-    return {};
+    table[TABLE_SIZE] = static_cast<std::uint8_t>(words.size() >> 8U);
+    table[TABLE_SIZE + 1] = static_cast<std::uint8_t>(words.size() & 0xFFU);
+    table[TABLE_SIZE + 2] = static_cast<std::uint8_t>(NO_TRANSPARENT_INDEX >> 8U);
+    table[TABLE_SIZE + 3] = static_cast<std::uint8_t>(NO_TRANSPARENT_INDEX & 0xFFU);
+    return request.out.write(table.data(), table.size());
 }
 
 result check_act(std::optional<std::uint64_t> size)
 {
     if (size && *size != TABLE_SIZE && *size != TRAILED_PALETTE_SIZE) {
-        return not_a_palette(std::to_string(*size) +
-                             " bytes is not an Adobe Color Table of 768 or 772 bytes");
+        return wrong_size(*size);
     }
     return {};
 }
@@ -57,25 +57,22 @@ result check_act(std::optional<std::uint64_t> size)
 result read_act(const read_request& request)
 {
     // Read to the end, keeping no more than a table, to tell the size.
-    std::string kept;
-    std::uint64_t total = 0;
-    std::array<char, 4096> block{};
-    while (request.input) {
-        request.input.read(block.data(), block.size());
-        const auto got = static_cast<std::size_t>(request.input.gcount());
-        if (total < TRAILED_PALETTE_SIZE) {
-            kept.append(block.data(), std::min<std::size_t>(got, TRAILED_PALETTE_SIZE + 1 - kept.size()));
-        }
-        total += got;
+    std::array<std::uint8_t, TRAILED_PALETTE_SIZE + 1> kept{};
+    std::size_t got = 0;
+    if (result read = request.input.read(kept.data(), kept.size(), got); !read.done()) {
+        return read;
     }
-    if (request.input.bad()) {
-        return result::failed(result::outcome::cannot_read_input);
+    std::uint64_t total = got;
+    std::array<std::uint8_t, 4096> rest{};
+    for (std::size_t more = rest.size(); got == kept.size() && more == rest.size(); total += more) {
+        if (result read = request.input.read(rest.data(), rest.size(), more); !read.done()) {
+            return read;
+        }
     }
     if (total != TABLE_SIZE && total != TRAILED_PALETTE_SIZE) {
-        return not_a_palette(std::to_string(total) +
-                             " bytes is not an Adobe Color Table of 768 or 772 bytes");
+        return wrong_size(total);
     }
-    std::istringstream table(kept);
+    memory_source table(std::string_view(reinterpret_cast<const char*>(kept.data()), got));
     return read_raw({table, request.words, total});
 }
 

@@ -10,25 +10,25 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace formats {
 
-// What a writer is given besides the streams: the palette's name, for the
-// formats that carry one.
+// What a writer is given besides the words and the palette's bytes: the
+// palette's name, for the formats that carry one.
 struct write_request {
-    std::istream& words;
-    std::ostream& out;
+    byte_source& words;
+    byte_sink& out;
     std::string_view palette_name;
 };
 
-// What a reader is given besides the streams: the size of the input, where
-// it is known before reading.
+// What a reader is given besides the palette's bytes and the words: the
+// size of the input, where it is known before reading.
 struct read_request {
-    std::istream& input;
-    std::ostream& words;
+    byte_source& input;
+    byte_sink& words;
     std::optional<std::uint64_t> size;
 };
 
@@ -41,6 +41,7 @@ constexpr std::size_t JASC_ENTRIES = 65535;
 constexpr std::size_t RIFF_ENTRIES = 65535;
 constexpr std::size_t PNG_ENTRIES = 4096;
 
+// In words_to_palette.cpp, beside the conversion it is.
 result write_raw(const write_request& request);
 // Refuses a raw palette whose size, where known, is not one.
 result check_raw(std::optional<std::uint64_t> size);
@@ -62,15 +63,16 @@ result read_paintnet(const read_request& request);
 result write_png(const write_request& request);
 result read_png(const read_request& request);
 
-// How many first bytes tell a format: enough for a byte-order mark and
-// "GIMP Palette", the longest signature.
-constexpr std::size_t HEAD_SIZE = 15;
-
 // The format that the first bytes `head`, and then the extension of
 // `file_name`, tell; raw if neither does.
 palette_format told_format(std::string_view head, std::string_view file_name);
 
 reader reader_for(palette_format format);
+writer writer_for(palette_format format);
+
+// The name a GIMP palette written to `output_name` carries: the file's
+// name without its extension.
+std::string palette_name_of(std::string_view output_name);
 
 } // namespace formats
 

@@ -2,29 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
-#include <istream>
-#include <ostream>
 
 namespace formats {
 
-std::size_t word_input::read(std::uint16_t* words, std::size_t capacity)
+result word_input::read(std::uint16_t* words, std::size_t capacity, std::size_t& count)
 {
-    capacity = std::min(capacity, WORD_BLOCK);
-    in_.read(reinterpret_cast<char*>(bytes_.data()), static_cast<std::streamsize>(capacity * WORD_SIZE));
-    auto count = static_cast<std::size_t>(in_.gcount());
-    if (count % WORD_SIZE != 0) {
-        bytes_[count++] = 0; // the high byte of a lone last byte
+    std::size_t got = 0;
+    if (result outcome = in_.read(bytes_.data(), std::min(capacity, BLOCK_WORDS) * WORD_SIZE, got);
+        !outcome.done()) {
+        return outcome;
     }
-    count /= WORD_SIZE;
+    count = whole_words(bytes_.data(), got);
     for (std::size_t i = 0; i < count; ++i) {
         words[i] = static_cast<std::uint16_t>(bytes_[WORD_SIZE * i] | bytes_[WORD_SIZE * i + 1] << 8U);
     }
-    return count;
-}
-
-bool word_input::failed() const
-{
-    return in_.bad();
+    return {};
 }
 
 namespace {
@@ -37,79 +29,98 @@ result too_many_words(std::size_t limit, std::string_view what_holds_them)
 
 } // namespace
 
-result read_words_up_to(std::istream& input, std::size_t limit, std::string_view what_holds_them,
+result read_words_up_to(byte_source& input, std::size_t limit, std::string_view what_holds_them,
                         std::vector<std::uint16_t>& words)
 {
     word_input words_in(input);
     std::array<std::uint16_t, 1024> block{};
     for (;;) {
         const std::size_t room = limit + 1 - std::min(words.size(), limit + 1);
-        const std::size_t count = words_in.read(block.data(), std::min(block.size(), room));
+        const std::size_t wanted = std::min(block.size(), room);
+        std::size_t count = 0;
+        if (result read = words_in.read(block.data(), wanted, count); !read.done()) {
+            return read;
+        }
         words.insert(words.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count));
         if (words.size() > limit) {
-            return read_failure_or(input, too_many_words(limit, what_holds_them));
+            return too_many_words(limit, what_holds_them);
         }
-        if (count == 0) {
-            return read_failure_or(input, {});
+        if (count < wanted) {
+            return {};
         }
     }
 }
 
-void word_output::make_room()
+result word_output::write_held()
+{
+    const std::size_t held = used_;
+    used_ = 0;
+    return out_.write(reinterpret_cast<const std::uint8_t*>(held_.data()), held);
+}
+
+result word_output::make_room()
 {
     if (held_.empty()) {
-        held_.resize(WORD_BLOCK * WORD_SIZE);
+        held_.resize(BLOCK_WORDS * WORD_SIZE);
     } else if (hold_all_) {
         held_.resize(2 * held_.size());
     } else {
-        out_.write(held_.data(), static_cast<std::streamsize>(used_));
-        used_ = 0;
+        return write_held();
     }
+    return {};
 }
 
-char* word_output::reserve(std::size_t count)
+result word_output::reserve(std::size_t count, char*& room)
 {
     const std::size_t needed = WORD_SIZE * count;
     if (!hold_all_ && held_.size() - used_ < needed) {
-        out_.write(held_.data(), static_cast<std::streamsize>(used_));
-        used_ = 0;
+        if (result written = write_held(); !written.done()) {
+            return written;
+        }
     }
     if (held_.size() - used_ < needed) {
         held_.resize(std::max(2 * held_.size(), used_ + needed));
     }
-    return held_.data() + used_;
+    room = held_.data() + used_;
+    return {};
 }
 
-void word_output::finish()
+result word_output::finish()
 {
-    out_.write(held_.data(), static_cast<std::streamsize>(used_));
-    used_ = 0;
+    return write_held();
 }
 
-bool line_reader::fill()
+result line_reader::fill()
 {
-    if (at_end_) {
-        return false;
-    }
-    in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     position_ = 0;
-    end_ = static_cast<std::size_t>(in_.gcount());
-    at_end_ = end_ == 0;
-    return !at_end_;
+    end_ = 0;
+    if (at_end_) {
+        return {};
+    }
+    result read = in_.read(reinterpret_cast<std::uint8_t*>(buffer_.data()), buffer_.size(), end_);
+    at_end_ = end_ < buffer_.size();
+    return read;
 }
 
-bool line_reader::next(std::string_view& line)
+result line_reader::next(std::string_view& line, bool& more)
 {
     carried_.clear();
     cut_ = false;
     bool any = false;
+    more = true;
     for (;;) {
-        if (position_ == end_ && !fill()) {
-            if (!any || in_.bad()) {
-                return false;
+        if (position_ == end_) {
+            if (result filled = fill(); !filled.done()) {
+                return filled;
             }
-            line = carried_; // the last line, with no end
-            break;
+            if (end_ == 0) {
+                if (!any) {
+                    more = false;
+                    return {};
+                }
+                line = carried_; // the last line, with no end
+                break;
+            }
         }
         any = true;
         const char* start = buffer_.data() + position_;
@@ -129,6 +140,12 @@ bool line_reader::next(std::string_view& line)
             break;
         }
     }
+    end_line(line);
+    return {};
+}
+
+void line_reader::end_line(std::string_view& line)
+{
     if (line.size() > MAX_LINE) {
         line = line.substr(0, MAX_LINE);
         cut_ = true;
@@ -139,12 +156,6 @@ bool line_reader::next(std::string_view& line)
     if (++number_ == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") {
         line.remove_prefix(3);
     }
-    return true;
-}
-
-bool line_reader::failed() const
-{
-    return in_.bad();
 }
 
 std::string_view trim(std::string_view text)
@@ -166,20 +177,6 @@ result not_a_palette(std::string_view what)
 result not_a_palette(std::size_t line, std::string_view what)
 {
     return result::refused("is not a palette: line " + std::to_string(line) + ": " + std::string(what));
-}
-
-result finish_lines(const line_reader& lines, word_output& words)
-{
-    if (lines.failed()) {
-        return result::failed(result::outcome::cannot_read_input);
-    }
-    words.finish();
-    return {};
-}
-
-result read_failure_or(const std::istream& input, result otherwise)
-{
-    return input.bad() ? result::failed(result::outcome::cannot_read_input) : std::move(otherwise);
 }
 
 } // namespace formats

@@ -9,47 +9,31 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace formats {
 
-// Words are read, and written, this many at a time.
-constexpr std::size_t WORD_BLOCK = 32768;
-
-// The even code of the level nearest to each 8-bit value.
-constexpr std::array<std::uint8_t, 256> make_code_table()
-{
-    std::array<std::uint8_t, 256> table{};
-    for (std::size_t value = 0; value < table.size(); ++value) {
-        table[value] = nearest_code(static_cast<std::uint8_t>(value));
-    }
-    return table;
-}
-inline constexpr std::array<std::uint8_t, 256> code_table = make_code_table();
-
 // Reads colour words: two bytes each, low byte first, a lone last byte
 // being a word whose high byte is zero.
 class word_input {
 public:
-    explicit word_input(std::istream& input) : in_(input) {}
-    // Fills `words` with up to `capacity` words; returns how many, 0 at the
-    // end of the input or on a read error.
-    std::size_t read(std::uint16_t* words, std::size_t capacity);
-    [[nodiscard]] bool failed() const;
+    explicit word_input(byte_source& input) : in_(input) {}
+    // Fills `words` with up to `capacity` words and sets `count` to how
+    // many: fewer only at the end of the input.
+    result read(std::uint16_t* words, std::size_t capacity, std::size_t& count);
 
 private:
-    std::istream& in_;
-    std::array<std::uint8_t, WORD_BLOCK * WORD_SIZE> bytes_{};
+    byte_source& in_;
+    std::array<std::uint8_t, BLOCK_WORDS * WORD_SIZE + 1> bytes_{};
 };
 
 // Reads every word of `input` into `words`, for a format that counts its
 // entries first and holds at most `limit`, reading no further than one word
 // past it. Returns done, cannot_read_input, or the refusal of more words
 // than `what_holds_them` holds.
-result read_words_up_to(std::istream& input, std::size_t limit, std::string_view what_holds_them,
+result read_words_up_to(byte_source& input, std::size_t limit, std::string_view what_holds_them,
                         std::vector<std::uint16_t>& words);
 
 // The colour words a reader makes, held until a block is full (or, with
@@ -57,27 +41,41 @@ result read_words_up_to(std::istream& input, std::size_t limit, std::string_view
 // block has written nothing.
 class word_output {
 public:
-    word_output(std::ostream& out, bool hold_all) : out_(out), hold_all_(hold_all) {}
+    word_output(byte_sink& out, bool hold_all) : out_(out), hold_all_(hold_all) {}
+    // Whether a word can be put without writing what is held first.
+    [[nodiscard]] bool has_room() const { return used_ < held_.size(); }
+    // Makes room for a word, writing what is held where the words are not
+    // all held.
+    result make_room();
+    // Puts one word; has_room() must hold.
     void put(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     {
-        if (used_ == held_.size()) {
-            make_room();
-        }
         held_[used_] = static_cast<char>(code_table[red] | code_table[green] << 4U);
         held_[used_ + 1] = static_cast<char>(code_table[blue]);
         used_ += WORD_SIZE;
     }
+    // Makes room, and then puts one word.
+    result add(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+    {
+        if (!has_room()) {
+            if (result made = make_room(); !made.done()) {
+                return made;
+            }
+        }
+        put(red, green, blue);
+        return {};
+    }
     // Room for `count` more words, two bytes each, for a reader that puts
     // them itself; added() then says how many it put.
-    char* reserve(std::size_t count);
+    result reserve(std::size_t count, char*& room);
     void added(std::size_t count) { used_ += WORD_SIZE * count; }
     // Writes what is held; called once the palette is known to be whole.
-    void finish();
+    result finish();
 
 private:
-    void make_room();
+    result write_held();
 
-    std::ostream& out_;
+    byte_sink& out_;
     bool hold_all_;
     std::string held_;
     std::size_t used_ = 0;
@@ -90,9 +88,9 @@ class line_reader {
 public:
     static constexpr std::size_t MAX_LINE = 1024;
 
-    explicit line_reader(std::istream& input) : in_(input), buffer_(BUFFER) {}
-    // The next line; false at the end of the input or on a read error.
-    bool next(std::string_view& line);
+    explicit line_reader(byte_source& input) : in_(input), buffer_(BUFFER) {}
+    // The next line in `line`, with `more` false at the end of the input.
+    result next(std::string_view& line, bool& more);
     // What is buffered past the last line given, for a reader to take whole
     // lines from directly, as take() then says; empty before the first
     // line, which may begin with a byte-order mark.
@@ -112,13 +110,15 @@ public:
     // The number of the line next() gave last, from 1.
     [[nodiscard]] std::size_t number() const { return number_; }
     [[nodiscard]] bool was_cut() const { return cut_; }
-    [[nodiscard]] bool failed() const;
 
 private:
     static constexpr std::size_t BUFFER = 65536;
-    bool fill();
+    result fill();
+    // Cuts `line` to MAX_LINE, takes off a CR before its LF and the first
+    // line's byte-order mark, and counts it.
+    void end_line(std::string_view& line);
 
-    std::istream& in_;
+    byte_source& in_;
     std::vector<char> buffer_;
     std::size_t position_ = 0;
     std::size_t end_ = 0;
@@ -188,16 +188,9 @@ inline bool hex_level(const char* digits, std::uint8_t& level)
     return true;
 }
 
-// The end of a text palette read through `lines`: a read error if there
-// was one, else done, with the words that `words` still holds written.
-result finish_lines(const line_reader& lines, word_output& words);
-
 // "is not a palette: WHAT", and the same with "line N: " before WHAT.
 result not_a_palette(std::string_view what);
 result not_a_palette(std::size_t line, std::string_view what);
-
-// What ends a read: a read error if there was one, else `otherwise`.
-result read_failure_or(const std::istream& input, result otherwise);
 
 } // namespace formats
 

@@ -8,7 +8,6 @@
 #include "text_writer.hpp"
 
 #include <algorithm>
-#include <istream>
 #include <string>
 
 namespace formats {
@@ -84,35 +83,40 @@ bool take_entry(std::string_view line, std::array<std::uint8_t, 3>& levels)
 result write_gpl(const write_request& request)
 {
     static const entry_texts<PREFIX_WIDTH> prefixes = make_prefixes();
-    text_block block(request.out);
     const std::string header = "GIMP Palette\nName: " + one_line(request.palette_name) + "\nColumns: 16\n#\n";
-    request.out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    word_input input(request.words);
-    std::array<std::uint16_t, 4096> words{};
-    index_text index;
-    while (const std::size_t count = input.read(words.data(), words.size())) {
-        for (std::size_t i = 0; i < count; ++i) {
-            char* out = block.end();
-            std::memcpy(out, prefixes.text[words[i] & 0xFFFU].data(), PREFIX_WIDTH);
-            std::copy(index.data(), index.data() + index.size(), out + PREFIX_WIDTH);
-            block.grow(PREFIX_WIDTH + index.size());
-            index.count_up();
-        }
+    if (result written =
+            request.out.write(reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
+        !written.done()) {
+        return written;
     }
-    block.flush();
-    return read_failure_or(request.words, {});
+    text_block block(request.out);
+    index_text index;
+    return write_entries(request.words, block, [&block, &index](std::uint16_t word) {
+        char* out = block.end();
+        std::memcpy(out, prefixes.text[word & 0xFFFU].data(), PREFIX_WIDTH);
+        std::copy(index.data(), index.data() + index.size(), out + PREFIX_WIDTH);
+        block.grow(PREFIX_WIDTH + index.size());
+        index.count_up();
+    });
 }
 
 result read_gpl(const read_request& request)
 {
     line_reader lines(request.input);
     std::string_view line;
-    if (!lines.next(line) || !starts_with(line, "GIMP Palette")) {
-        return read_failure_or(request.input, not_a_palette(1, "expected GIMP Palette"));
+    bool more = false;
+    if (result read = lines.next(line, more); !read.done()) {
+        return read;
+    }
+    if (!more || !starts_with(line, "GIMP Palette")) {
+        return not_a_palette(1, "expected GIMP Palette");
     }
     word_output words(request.words, false);
     bool in_header = true;
-    while (lines.next(line)) {
+    for (;;) {
+        if (result read = lines.next(line, more); !read.done() || !more) {
+            return read.done() ? words.finish() : read;
+        }
         if (line.empty() || line[0] == '#' || trim(line).empty()) {
             continue;
         }
@@ -124,10 +128,13 @@ result read_gpl(const read_request& request)
         if (!take_entry(line, levels)) {
             return not_a_palette(lines.number(), "expected three numbers from 0 to 255");
         }
-        words.put(levels[0], levels[1], levels[2]);
-        take_aligned_entry_lines(lines, words);
+        if (result added = words.add(levels[0], levels[1], levels[2]); !added.done()) {
+            return added;
+        }
+        if (result taken = take_aligned_entry_lines(lines, words); !taken.done()) {
+            return taken;
+        }
     }
-    return finish_lines(lines, words);
 }
 
 } // namespace formats

@@ -123,7 +123,7 @@ bool aligned_entry(const char* line, std::size_t length, std::array<std::uint8_t
 
 } // namespace
 
-void take_aligned_entry_lines(line_reader& lines, word_output& words)
+result take_aligned_entry_lines(line_reader& lines, word_output& words)
 {
     const std::string_view ahead = lines.buffered();
     std::array<std::uint32_t, 2048> feeds{};
@@ -132,7 +132,10 @@ void take_aligned_entry_lines(line_reader& lines, word_output& words)
     std::size_t count = 0;
     for (bool more = true; more;) {
         const std::size_t found = find_line_feeds(ahead.substr(used), feeds.data(), feeds.size());
-        char* out = words.reserve(found);
+        char* out = nullptr;
+        if (result reserved = words.reserve(found, out); !reserved.done()) {
+            return reserved;
+        }
         std::size_t taken = 0;
         std::size_t start = used;
         for (; taken < found; ++taken) {
@@ -150,6 +153,7 @@ void take_aligned_entry_lines(line_reader& lines, word_output& words)
         more = taken == feeds.size();
     }
     lines.take(used, count);
+    return {};
 }
 
 } // namespace formats

@@ -11,7 +11,7 @@ namespace formats {
 // followed by nothing or by a blank and a name, straight from what `lines`
 // has buffered, up to the first line that is anything else or is not
 // whole there; the general reading takes that one.
-void take_aligned_entry_lines(line_reader& lines, word_output& words);
+result take_aligned_entry_lines(line_reader& lines, word_output& words);
 
 } // namespace formats
 

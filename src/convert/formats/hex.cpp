@@ -5,8 +5,6 @@
 #include "common.hpp"
 #include "text_writer.hpp"
 
-#include <istream>
-
 namespace formats {
 
 namespace {
@@ -36,16 +34,10 @@ result write_hex(const write_request& request)
 {
     static const entry_texts<LINE_WIDTH> lines = make_lines();
     text_block block(request.out);
-    word_input input(request.words);
-    std::array<std::uint16_t, 4096> words{};
-    while (const std::size_t count = input.read(words.data(), words.size())) {
-        for (std::size_t i = 0; i < count; ++i) {
-            std::memcpy(block.end(), lines.text[words[i] & 0xFFFU].data(), LINE_WIDTH);
-            block.grow(lines.length);
-        }
-    }
-    block.flush();
-    return read_failure_or(request.words, {});
+    return write_entries(request.words, block, [&block](std::uint16_t word) {
+        std::memcpy(block.end(), lines.text[word & 0xFFFU].data(), LINE_WIDTH);
+        block.grow(lines.length);
+    });
 }
 
 namespace {
@@ -53,11 +45,14 @@ namespace {
 // Takes the lines of exactly "rrggbb" and a line feed, the lines palconv
 // and most tools write, straight from the buffer, up to the first that is
 // not one.
-void take_plain_lines(line_reader& lines, word_output& words)
+result take_plain_lines(line_reader& lines, word_output& words)
 {
     constexpr std::size_t PLAIN = 7;
     const std::string_view ahead = lines.buffered();
-    char* out = words.reserve(ahead.size() / PLAIN);
+    char* out = nullptr;
+    if (result reserved = words.reserve(ahead.size() / PLAIN, out); !reserved.done()) {
+        return reserved;
+    }
     std::size_t count = 0;
     for (; ahead.size() - PLAIN * count >= PLAIN; ++count) {
         const char* line = ahead.data() + PLAIN * count;
@@ -78,6 +73,7 @@ void take_plain_lines(line_reader& lines, word_output& words)
     }
     words.added(count);
     lines.take(PLAIN * count, count);
+    return {};
 }
 
 } // namespace
@@ -86,8 +82,15 @@ result read_hex(const read_request& request)
 {
     line_reader lines(request.input);
     word_output words(request.words, false);
-    std::string_view line;
-    for (take_plain_lines(lines, words); lines.next(line); take_plain_lines(lines, words)) {
+    for (;;) {
+        if (result taken = take_plain_lines(lines, words); !taken.done()) {
+            return taken;
+        }
+        std::string_view line;
+        bool more = false;
+        if (result read = lines.next(line, more); !read.done() || !more) {
+            return read.done() ? words.finish() : read;
+        }
         line = trim(line);
         if (line.empty()) {
             continue;
@@ -100,9 +103,10 @@ result read_hex(const read_request& request)
             !hex_level(line.data() + 2, levels[1]) || !hex_level(line.data() + 4, levels[2])) {
             return not_a_palette(lines.number(), "expected a colour as rrggbb");
         }
-        words.put(levels[0], levels[1], levels[2]);
+        if (result added = words.add(levels[0], levels[1], levels[2]); !added.done()) {
+            return added;
+        }
     }
-    return finish_lines(lines, words);
 }
 
 } // namespace formats

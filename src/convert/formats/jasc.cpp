@@ -4,8 +4,6 @@
 #include "common.hpp"
 
 #include <array>
-#include <istream>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,47 +51,75 @@ result write_jasc(const write_request& request)
         text += std::to_string(entry[0]) + ' ' + std::to_string(entry[1]) + ' ' + std::to_string(entry[2]) +
                 "\r\n";
     }
-    request.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return request.out.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+namespace {
+
+// Reads the three header lines, the last of them the count of entries.
+result read_header(line_reader& lines, std::size_t& count)
+{
+    std::string_view line;
+    bool more = false;
+    if (result read = lines.next(line, more); !read.done()) {
+        return read;
+    }
+    if (!more || trim(line) != "JASC-PAL") {
+        return not_a_palette(1, "expected JASC-PAL");
+    }
+    if (result read = lines.next(line, more); !read.done()) {
+        return read;
+    }
+    if (!more || trim(line) != "0100") {
+        return not_a_palette(2, "expected the version 0100");
+    }
+    if (result read = lines.next(line, more); !read.done()) {
+        return read;
+    }
+    if (!more || !take_count(line, count) || count > JASC_ENTRIES) {
+        return not_a_palette(3, "expected a count of entries from 0 to " + std::to_string(JASC_ENTRIES));
+    }
     return {};
 }
+
+} // namespace
 
 result read_jasc(const read_request& request)
 {
     line_reader lines(request.input);
-    std::string_view line;
-    if (!lines.next(line) || trim(line) != "JASC-PAL") {
-        return read_failure_or(request.input, not_a_palette(1, "expected JASC-PAL"));
-    }
-    if (!lines.next(line) || trim(line) != "0100") {
-        return read_failure_or(request.input, not_a_palette(2, "expected the version 0100"));
-    }
     std::size_t count = 0;
-    if (!lines.next(line) || !take_count(line, count) || count > JASC_ENTRIES) {
-        return read_failure_or(request.input, not_a_palette(3, "expected a count of entries from 0 to " +
-                                                                   std::to_string(JASC_ENTRIES)));
+    if (result header = read_header(lines, count); !header.done()) {
+        return header;
     }
+    std::string_view line;
+    bool more = false;
     // The count comes first, so every word is held, at most the limit's
     // worth, until the entries are known to match it.
     word_output words(request.words, true);
     const std::string mismatch = "the count says " + std::to_string(count) + " but ";
     for (std::size_t done = 0; done < count; ++done) {
-        if (!lines.next(line)) {
-            return read_failure_or(
-                request.input,
-                not_a_palette(lines.number() + 1, mismatch + std::to_string(done) + " entries follow"));
+        if (result read = lines.next(line, more); !read.done()) {
+            return read;
+        }
+        if (!more) {
+            return not_a_palette(lines.number() + 1, mismatch + std::to_string(done) + " entries follow");
         }
         std::array<std::uint8_t, 3> levels{};
         if (lines.was_cut() || !take_entry(line, levels)) {
             return not_a_palette(lines.number(), THREE_NUMBERS);
         }
-        words.put(levels[0], levels[1], levels[2]);
+        if (result added = words.add(levels[0], levels[1], levels[2]); !added.done()) {
+            return added;
+        }
     }
-    while (lines.next(line)) {
+    for (;;) {
+        if (result read = lines.next(line, more); !read.done() || !more) {
+            return read.done() ? words.finish() : read;
+        }
         if (!trim(line).empty()) {
             return not_a_palette(lines.number(), mismatch + "more entries follow");
         }
     }
-    return finish_lines(lines, words);
 }
 
 } // namespace formats

@@ -5,8 +5,6 @@
 #include "common.hpp"
 #include "text_writer.hpp"
 
-#include <istream>
-
 namespace formats {
 
 namespace {
@@ -41,23 +39,21 @@ result write_paintnet(const write_request& request)
     text_block block(request.out);
     constexpr std::string_view HEADER = "; paint.net Palette File\r\n";
     block.append(HEADER.data(), HEADER.size());
-    word_input input(request.words);
-    std::array<std::uint16_t, 4096> words{};
-    while (const std::size_t count = input.read(words.data(), words.size())) {
-        for (std::size_t i = 0; i < count; ++i) {
-            block.append(lines.text[words[i] & 0xFFFU].data(), LINE_WIDTH);
-        }
-    }
-    block.flush();
-    return read_failure_or(request.words, {});
+    return write_entries(request.words, block, [&block](std::uint16_t word) {
+        block.append(lines.text[word & 0xFFFU].data(), LINE_WIDTH);
+    });
 }
 
 result read_paintnet(const read_request& request)
 {
     line_reader lines(request.input);
     word_output words(request.words, false);
-    std::string_view line;
-    while (lines.next(line)) {
+    for (;;) {
+        std::string_view line;
+        bool more = false;
+        if (result read = lines.next(line, more); !read.done() || !more) {
+            return read.done() ? words.finish() : read;
+        }
         line = trim(line);
         if (line.empty() || line.front() == ';') {
             continue;
@@ -68,9 +64,10 @@ result read_paintnet(const read_request& request)
             !hex_level(line.data() + 4, levels[1]) || !hex_level(line.data() + 6, levels[2])) {
             return not_a_palette(lines.number(), "expected a colour as aarrggbb");
         }
-        words.put(levels[0], levels[1], levels[2]);
+        if (result added = words.add(levels[0], levels[1], levels[2]); !added.done()) {
+            return added;
+        }
     }
-    return finish_lines(lines, words);
 }
 
 } // namespace formats

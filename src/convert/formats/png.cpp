@@ -11,9 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <istream>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,8 +80,8 @@ result read_cells(const picture& image, const layout& cells, word_output& words)
                 return not_a_palette("a colour follows a transparent cell, in " + place(row, column));
             } else if (++entries > PNG_ENTRIES) {
                 return not_a_palette("it holds more than 4096 entries");
-            } else {
-                words.put(colour[0], colour[1], colour[2]);
+            } else if (result added = words.add(colour[0], colour[1], colour[2]); !added.done()) {
+                return added;
             }
         }
     }
@@ -120,22 +118,23 @@ result write_png(const write_request& request)
                                wide * static_cast<int>(CHANNELS)) == 0) {
         return result::failed(result::outcome::cannot_write_output);
     }
-    request.out.write(file.data(), static_cast<std::streamsize>(file.size()));
-    return {};
+    return request.out.write(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
 }
 
 result read_png(const read_request& request)
 {
     // The whole file is needed to decode it: no more than a palette
     // picture can take is ever held.
+    constexpr std::size_t STEP = 65536;
     std::string file;
-    std::array<char, 65536> block{};
-    while (request.input && file.size() <= MOST_BYTES) {
-        request.input.read(block.data(), block.size());
-        file.append(block.data(), static_cast<std::size_t>(request.input.gcount()));
-    }
-    if (request.input.bad()) {
-        return result::failed(result::outcome::cannot_read_input);
+    for (std::size_t got = STEP; got == STEP && file.size() <= MOST_BYTES;) {
+        const std::size_t start = file.size();
+        file.resize(start + STEP);
+        result read = request.input.read(reinterpret_cast<std::uint8_t*>(&file[start]), STEP, got);
+        file.resize(start + got);
+        if (!read.done()) {
+            return read;
+        }
     }
     if (file.size() > MOST_BYTES) {
         return not_a_palette("a PNG picture of more than 16 MiB");
@@ -155,10 +154,7 @@ result read_png(const read_request& request)
         read = not_a_palette("its " + std::to_string(image.width) + " x " + std::to_string(image.height) +
                              " pixels are neither one row of entries nor 16 columns of square cells");
     }
-    if (read.done()) {
-        words.finish();
-    }
-    return read;
+    return read.done() ? words.finish() : read;
 }
 
 } // namespace formats

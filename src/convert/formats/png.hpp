@@ -1,5 +1,5 @@
 // What the PNG writer and reader share: the swatches' layout, the limits
-// of a picture, and the decoding, through stb, of any PNG to 8-bit RGBA.
+// of a picture, and the decoding of any PNG to 8-bit RGBA.
 #ifndef PALCONV_CONVERT_FORMATS_PNG_HPP
 #define PALCONV_CONVERT_FORMATS_PNG_HPP
 
@@ -8,7 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace formats::png {
@@ -27,18 +27,22 @@ struct picture {
     std::size_t height = 0;
     std::vector<std::uint8_t> rgba; // 8 bits a channel
 
-    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): width then height, as stb gives them
-    void resize(int wide, int high)
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): width then height, as a header gives them
+    void resize(std::size_t wide, std::size_t high)
     {
-        width = static_cast<std::size_t>(wide);
-        height = static_cast<std::size_t>(high);
+        width = wide;
+        height = high;
         rgba.resize(width * height * CHANNELS);
     }
 };
 
 // Decodes the PNG `file`, of any colour type, bit depth and interlacing, to
 // 8-bit RGBA; a 16-bit channel is rounded to the nearest 8-bit value.
-result decode(const std::string& file, picture& decoded);
+// Returns done, or the refusal of a file that is damaged, is no PNG, or is
+// larger than a palette picture can be, `decoded` then left empty. Beside
+// the file, memory stays within a little more than the decoded picture,
+// whatever the file says of itself.
+result decode(std::string_view file, picture& decoded);
 
 } // namespace formats::png
 

@@ -1,102 +1,196 @@
-// The decoding of a PNG through stb, with the checks that keep stb to
-// what a palette picture can need.
+// The decoding of a PNG through libpng, once its structure and image data
+// are known to be sound and within the limits of a palette picture.
 #include "common.hpp"
 #include "png.hpp"
+#include "png_structure.hpp"
 
-#define STBI_NO_STDIO
-#include <stb_image.h>
+#include <png.h>
 
+#include <csetjmp>
 #include <cstring>
-#include <memory>
-#include <string>
+#include <new>
+#include <vector>
 
 namespace formats::png {
 
 namespace {
 
-struct freed {
-    void operator()(void* pixels) const { stbi_image_free(pixels); }
+// The file as libpng reads it, and how far it has read.
+struct source {
+    std::string_view file;
+    std::size_t taken = 0;
 };
 
-std::uint32_t big_endian(const std::string& bytes, std::size_t offset)
+void read_from(png_structp png, png_bytep bytes, std::size_t count)
 {
-    std::uint32_t value = 0;
-    for (std::size_t i = offset; i < offset + 4; ++i) {
-        value = value << 8U | static_cast<std::uint8_t>(bytes[i]);
+    auto* from = static_cast<source*>(png_get_io_ptr(png));
+    if (count > from->file.size() - from->taken) {
+        png_error(png, "read past the end");
     }
-    return value;
+    std::memcpy(bytes, from->file.data() + from->taken, count);
+    from->taken += count;
 }
 
-// Puts `file`'s chunks up to IEND into `kept`, less its empty IDAT chunks,
-// which hold nothing and on which stb copies from a null pointer. False if
-// a chunk runs past the end of the file: stb would make room for what its
-// length says before finding that it is not there.
-bool whole_chunks(const std::string& file, std::string& kept)
+// libpng's errors end the reading; its own message is not ours to show.
+[[noreturn]] void stop(png_structp png, png_const_charp /*message*/)
 {
-    constexpr std::size_t SIGNATURE = 8;
-    constexpr std::size_t CHUNK_FRAME = 12; // length, type and CRC
-    kept = file.substr(0, SIGNATURE);
-    for (std::size_t offset = SIGNATURE; offset + CHUNK_FRAME <= file.size();) {
-        const std::uint64_t length = big_endian(file, offset);
-        if (length > file.size() - offset - CHUNK_FRAME) {
-            return false;
+    png_longjmp(png, 1);
+}
+
+void ignore(png_structp /*png*/, png_const_charp /*message*/) {}
+
+// A libpng reader and its information, destroyed however the reading ends.
+class reader {
+public:
+    reader()
+        : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stop, ignore)),
+          info_(png_ == nullptr ? nullptr : png_create_info_struct(png_))
+    {
+        if (info_ == nullptr) {
+            png_destroy_read_struct(&png_, nullptr, nullptr);
+            throw std::bad_alloc();
         }
-        const auto chunk = static_cast<std::size_t>(CHUNK_FRAME + length); // within the file
-        if (length != 0 || file.compare(offset + 4, 4, "IDAT") != 0) {
-            kept.append(file, offset, chunk);
-        }
-        if (file.compare(offset + 4, 4, "IEND") == 0) {
-            return true;
-        }
-        offset += chunk;
     }
-    return false;
+    ~reader() { png_destroy_read_struct(&png_, &info_, nullptr); }
+    reader(const reader&) = delete;
+    reader& operator=(const reader&) = delete;
+    reader(reader&&) = delete;
+    reader& operator=(reader&&) = delete;
+
+    [[nodiscard]] png_structp png() const { return png_; }
+    [[nodiscard]] png_infop info() const { return info_; }
+
+private:
+    png_structp png_;
+    png_infop info_;
+};
+
+// Has libpng, held to the same limits and checks as the structure was,
+// decode the file into `rows`, one byte an index for an indexed picture
+// and 8-bit RGBA for any other. False if libpng stops on an error. Its
+// errors jump back here, past libpng's own frames alone: nothing here or
+// in the callbacks has a destructor to skip.
+bool read_rows(const reader& reading, source& from, const layout& found, png_bytep* rows)
+{
+    png_structp png = reading.png();
+    png_infop info = reading.info();
+    // NOLINTNEXTLINE(cert-err52-cpp): libpng's errors come back only by longjmp
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        return false;
+    }
+    png_set_read_fn(png, &from, read_from);
+    png_set_user_limits(png, MOST_ON_A_SIDE, MOST_ON_A_SIDE);
+    png_set_chunk_malloc_max(png, MOST_IN_A_CHUNK);
+    png_set_chunk_cache_max(png, 1); // keeps no chunk it does not use
+    png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    // The zlib checksum stays checked: png_set_option takes a truth value,
+    // and PNG_OPTION_OFF, which it returns, would turn the option on.
+    png_set_option(png, PNG_IGNORE_ADLER32, 0);
+    png_set_benign_errors(png, 0);
+    // Every chunk but IHDR, PLTE, tRNS, IDAT and IEND is skipped, its CRC
+    // checked and nothing else of it read.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_read_info(png, info);
+    std::size_t row_bytes = found.width;
+    if (found.colours == indexed) {
+        png_set_packing(png);
+    } else {
+        // 8 bits a sample, grey as RGB, tRNS as alpha, and where there is no
+        // alpha an opaque one; 16 bits rounded to the nearest 8-bit value.
+        png_set_expand(png);
+        png_set_gray_to_rgb(png);
+        png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
+        png_set_scale_16(png);
+        row_bytes *= CHANNELS;
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != row_bytes) {
+        png_error(png, "rows of another size");
+    }
+    png_read_image(png, rows);
+    return true;
+}
+
+// Has libpng read the chunks after the image data; false on an error.
+bool read_end(const reader& reading)
+{
+    // NOLINTNEXTLINE(cert-err52-cpp): libpng's errors come back only by longjmp
+    if (setjmp(png_jmpbuf(reading.png())) != 0) {
+        return false;
+    }
+    png_read_end(reading.png(), nullptr);
+    return true;
+}
+
+// The colours of `indices`, from PLTE and, where it has them, tRNS.
+result colour_indices(const reader& reading, const std::vector<std::uint8_t>& indices, picture& decoded)
+{
+    png_colorp palette = nullptr;
+    int colours = 0;
+    png_get_PLTE(reading.png(), reading.info(), &palette, &colours);
+    png_bytep alpha = nullptr;
+    int alphas = 0;
+    png_get_tRNS(reading.png(), reading.info(), &alpha, &alphas, nullptr);
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        const int index = indices[i];
+        if (index >= colours) {
+            return not_a_palette("its pixel in row " + std::to_string(i / decoded.width + 1) + ", column " +
+                                 std::to_string(i % decoded.width + 1) + " has palette index " +
+                                 std::to_string(index) + ", past the " + std::to_string(colours) +
+                                 " colours of its PLTE chunk");
+        }
+        std::uint8_t* pixel = &decoded.rgba[CHANNELS * i];
+        pixel[0] = palette[index].red;
+        pixel[1] = palette[index].green;
+        pixel[2] = palette[index].blue;
+        pixel[3] = index < alphas ? alpha[index] : 0xFF;
+    }
+    return {};
+}
+
+result decode_sound(std::string_view file, const layout& found, picture& decoded)
+{
+    const reader reading;
+    source from{file};
+    decoded.resize(found.width, found.height);
+    std::vector<std::uint8_t> indices(found.colours == indexed ? decoded.width * decoded.height : 0);
+    std::uint8_t* first = found.colours == indexed ? indices.data() : decoded.rgba.data();
+    const std::size_t stride = found.colours == indexed ? decoded.width : decoded.width * CHANNELS;
+    std::vector<png_bytep> rows(decoded.height);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        rows[row] = first + row * stride;
+    }
+    if (!read_rows(reading, from, found, rows.data())) {
+        return not_a_palette(chunk_holding(file, from.taken - 1) + ", cannot be decoded");
+    }
+    if (found.colours == indexed) {
+        if (result coloured = colour_indices(reading, indices, decoded); !coloured.done()) {
+            return coloured;
+        }
+    }
+    if (!read_end(reading)) {
+        return not_a_palette(chunk_holding(file, from.taken - 1) + ", cannot be decoded");
+    }
+    return {};
 }
 
 } // namespace
 
-result decode(const std::string& file, picture& decoded)
+result decode(std::string_view file, picture& decoded)
 {
-    std::string chunks;
-    if (file.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) {
-        return not_a_palette("not a PNG picture");
+    layout found;
+    result checked = read_structure(file, found);
+    if (checked.done()) {
+        checked = check_image_data(file, found);
     }
-    if (!whole_chunks(file, chunks)) {
-        return not_a_palette("its PNG chunks are cut short");
+    if (checked.done()) {
+        checked = decode_sound(file, found, decoded);
     }
-    const auto* bytes = reinterpret_cast<const stbi_uc*>(chunks.data());
-    const auto length = static_cast<int>(chunks.size());
-    if (chunks.size() >= 24 && chunks.compare(12, 4, "IHDR") == 0) {
-        const std::uint64_t width = big_endian(chunks, 16);
-        const std::uint64_t height = big_endian(chunks, 20);
-        if (width > MOST_ON_A_SIDE || height > MOST_ON_A_SIDE || width * height > MOST_PIXELS) {
-            return not_a_palette("its " + std::to_string(width) + " x " + std::to_string(height) +
-                                 " pixels are more than a picture of 4096 entries needs");
-        }
+    if (!checked.done()) {
+        decoded = picture{};
     }
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    if (stbi_is_16_bit_from_memory(bytes, length) != 0) {
-        const std::unique_ptr<stbi_us, freed> pixels(
-            stbi_load_16_from_memory(bytes, length, &width, &height, &channels, CHANNELS));
-        if (pixels) {
-            decoded.resize(width, height);
-            for (std::size_t i = 0; i < decoded.rgba.size(); ++i) {
-                decoded.rgba[i] = static_cast<std::uint8_t>((pixels.get()[i] * 255U + 32767U) / 65535U);
-            }
-            return {};
-        }
-    } else {
-        const std::unique_ptr<stbi_uc, freed> pixels(
-            stbi_load_from_memory(bytes, length, &width, &height, &channels, CHANNELS));
-        if (pixels) {
-            decoded.resize(width, height);
-            std::memcpy(decoded.rgba.data(), pixels.get(), decoded.rgba.size());
-            return {};
-        }
-    }
-    return not_a_palette(std::string("not a PNG picture that can be read (") + stbi_failure_reason() + ")");
+    return checked;
 }
 
 } // namespace formats::png

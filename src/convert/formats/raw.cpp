@@ -1,17 +1,9 @@
-// raw: headerless RGB triples, through the project's first two conversions,
-// with their messages.
+// raw: headerless RGB triples, read back through the conversion of
+// palette entries, with its messages; written by convert_colour_words.
 #include "codecs.hpp"
 #include "common.hpp"
 
-#include <istream>
-
 namespace formats {
-
-result write_raw(const write_request& request)
-{
-    convert_colour_words(request.words, request.out);
-    return read_failure_or(request.words, {});
-}
 
 result check_raw(std::optional<std::uint64_t> size)
 {

@@ -2,66 +2,26 @@
 // format, before the output is touched; then the whole of it.
 #include "codecs.hpp"
 #include "formats.hpp"
-
-#include <algorithm>
-#include <cstring>
-#include <istream>
-#include <streambuf>
-#include <string>
-
-namespace formats {
-namespace {
-
-// The bytes already taken from the input to tell its format, and then the
-// rest of it, so that every reader sees the input whole.
-class prefixed_buffer : public std::streambuf {
-public:
-    prefixed_buffer(std::string head, std::streambuf* rest) : head_(std::move(head)), rest_(rest)
-    {
-        setg(head_.data(), head_.data(), head_.data() + head_.size());
-    }
-
-protected:
-    int_type underflow() override
-    {
-        const int_type byte = rest_->sbumpc();
-        if (traits_type::eq_int_type(byte, traits_type::eof())) {
-            return byte;
-        }
-        last_ = traits_type::to_char_type(byte);
-        setg(&last_, &last_, &last_ + 1);
-        return byte;
-    }
-    std::streamsize xsgetn(char* bytes, std::streamsize count) override
-    {
-        const std::streamsize held = std::min<std::streamsize>(egptr() - gptr(), count);
-        std::memcpy(bytes, gptr(), static_cast<std::size_t>(held));
-        gbump(static_cast<int>(held));
-        return held == count ? held : held + rest_->sgetn(bytes + held, count - held);
-    }
-
-private:
-    std::string head_;
-    std::streambuf* rest_;
-    char last_ = 0;
-};
-
-} // namespace
-} // namespace formats
+#include "refusals.hpp"
+#include "signatures.hpp"
 
 result palette_reader::start(std::optional<palette_format> forced, std::string_view file_name,
-                             std::istream& input, std::optional<std::uint64_t> size)
+                             peeking_source& input, std::optional<std::uint64_t> size)
 {
-    in_ = &input;
+    input_ = &input;
     size_ = size;
-    head_.assign(formats::HEAD_SIZE, '\0');
-    input.read(head_.data(), static_cast<std::streamsize>(head_.size()));
-    if (input.bad()) {
-        read_failed_ = true;
+    std::string_view head;
+    // A read fault is told by finish(), as one later in the input would
+    // be, so that the output is opened alike.
+    if (head_fault_ = input.peek(SIGNATURE_HEAD_SIZE, head); !head_fault_.done()) {
         return {};
     }
-    head_.resize(static_cast<std::size_t>(input.gcount()));
-    format_ = forced ? *forced : formats::told_format(head_, file_name);
+    format_ = forced ? *forced : formats::told_format(head, file_name);
+    if (!forced) {
+        if (result checked = check_palette(format_, head); !checked.done()) {
+            return checked;
+        }
+    }
     switch (format_) {
     case palette_format::raw:
         return formats::check_raw(size);
@@ -73,33 +33,10 @@ result palette_reader::start(std::optional<palette_format> forced, std::string_v
 }
 
 // cppcheck-suppress constParameter ; the reader writes the words into it
-result palette_reader::finish(std::ostream& words)
+result palette_reader::finish(byte_sink& words)
 {
-    if (read_failed_) {
-        return result::failed(result::outcome::cannot_read_input);
+    if (!head_fault_.done()) {
+        return head_fault_;
     }
-    formats::prefixed_buffer buffer(std::move(head_), in_->rdbuf());
-    std::istream whole(&buffer);
-    return formats::reader_for(format_)({whole, words, size_});
-}
-
-result read_palette(std::optional<palette_format> forced, std::string_view file_name, std::istream& input,
-                    std::ostream& words, std::optional<std::uint64_t> size)
-{
-    palette_reader reader;
-    if (result started = reader.start(forced, file_name, input, size); !started.done()) {
-        return started;
-    }
-    return reader.finish(words);
-}
-
-result start_reading_palette(conversion_request& request, std::istream& input)
-{
-    return request.reader.start(request.format, request.input_name, input, request.input_size);
-}
-
-// cppcheck-suppress constParameter ; the reader goes on from its first step
-result read_palette(conversion_request& request, std::istream& /*input*/, std::ostream& words)
-{
-    return request.reader.finish(words);
+    return formats::reader_for(format_)({*input_, words, size_});
 }

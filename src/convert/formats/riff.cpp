@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <istream>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,33 +33,40 @@ std::uint32_t get_le(const std::uint8_t* bytes, std::size_t count)
     return value;
 }
 
-// Reads exactly `count` bytes into `bytes`; false if the input ends first.
-bool read_exactly(std::istream& input, std::uint8_t* bytes, std::size_t count)
+// Reads exactly `count` bytes into `bytes`, or refuses the palette as cut
+// short, in `where`, if the input ends first.
+result read_exactly(byte_source& input, std::uint8_t* bytes, std::size_t count, std::string_view where)
 {
-    input.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(count));
-    return static_cast<std::size_t>(input.gcount()) == count;
+    std::size_t got = 0;
+    if (result read = input.read(bytes, count, got); !read.done()) {
+        return read;
+    }
+    return got == count ? result{} : not_a_palette(std::string(where) + " is cut short");
 }
 
-// Reads and drops `count` bytes; false if the input ends first.
-bool skip(std::istream& input, std::uint64_t count)
+// Reads and drops `count` bytes, as read_exactly does.
+result skip(byte_source& input, std::uint64_t count, std::string_view where)
 {
-    std::array<char, 4096> scratch{};
+    std::array<std::uint8_t, 4096> scratch{};
     while (count > 0) {
         const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(count, scratch.size()));
-        input.read(scratch.data(), static_cast<std::streamsize>(step));
-        if (static_cast<std::size_t>(input.gcount()) != step) {
-            return false;
+        if (result read = read_exactly(input, scratch.data(), step, where); !read.done()) {
+            return read;
         }
         count -= step;
     }
-    return true;
+    return {};
 }
 
 result read_entries(const read_request& request, std::uint32_t chunk_size)
 {
+    constexpr std::string_view DATA = "its data chunk";
     std::array<std::uint8_t, 4> head{};
-    if (chunk_size < head.size() || !read_exactly(request.input, head.data(), head.size())) {
-        return read_failure_or(request.input, not_a_palette("its data chunk is cut short"));
+    if (chunk_size < head.size()) {
+        return not_a_palette("its data chunk is cut short");
+    }
+    if (result read = read_exactly(request.input, head.data(), head.size(), DATA); !read.done()) {
+        return read;
     }
     const std::uint32_t version = get_le(head.data(), 2);
     const std::uint32_t count = get_le(head.data() + 2, 2);
@@ -79,17 +84,20 @@ result read_entries(const read_request& request, std::uint32_t chunk_size)
     std::array<std::uint8_t, RIFF_ENTRY_SIZE * 256> block{};
     for (std::uint32_t done = 0; done < count;) {
         const std::uint32_t step = std::min<std::uint32_t>(count - done, 256);
-        if (!read_exactly(request.input, block.data(), step * RIFF_ENTRY_SIZE)) {
-            return read_failure_or(request.input, not_a_palette("its data chunk is cut short"));
+        if (result read = read_exactly(request.input, block.data(), step * RIFF_ENTRY_SIZE, DATA);
+            !read.done()) {
+            return read;
         }
         for (std::size_t i = 0; i < step; ++i) {
-            words.put(block[RIFF_ENTRY_SIZE * i], block[RIFF_ENTRY_SIZE * i + 1],
-                      block[RIFF_ENTRY_SIZE * i + 2]);
+            if (result added = words.add(block[RIFF_ENTRY_SIZE * i], block[RIFF_ENTRY_SIZE * i + 1],
+                                         block[RIFF_ENTRY_SIZE * i + 2]);
+                !added.done()) {
+                return added;
+            }
         }
         done += step;
     }
-    words.finish();
-    return {};
+    return words.finish();
 }
 
 } // namespace
@@ -112,33 +120,42 @@ result write_riff(const write_request& request)
         file.append(reinterpret_cast<const char*>(entry.data()), entry.size());
         file += '\0';
     }
-    request.out.write(file.data(), static_cast<std::streamsize>(file.size()));
-    return {};
+    return request.out.write(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
 }
 
 result read_riff(const read_request& request)
 {
     std::array<std::uint8_t, 12> header{};
-    const std::string_view form(reinterpret_cast<const char*>(header.data()), header.size());
-    if (!read_exactly(request.input, header.data(), header.size()) || form.substr(0, 4) != "RIFF" ||
-        form.substr(8, 4) != "PAL ") {
-        return read_failure_or(request.input, not_a_palette("not a RIFF file of form PAL"));
+    std::size_t got = 0;
+    if (result read = request.input.read(header.data(), header.size(), got); !read.done()) {
+        return read;
+    }
+    const std::string_view form(reinterpret_cast<const char*>(header.data()), got);
+    if (form.size() == header.size() && form.substr(0, 4) == "RIFX") {
+        return not_a_palette("a RIFX (big-endian RIFF) file");
+    }
+    if (form.size() != header.size() || form.substr(0, 4) != "RIFF") {
+        return not_a_palette("not a RIFF file of form PAL");
+    }
+    if (form.substr(8, 4) != "PAL ") {
+        return not_a_palette(R"(a RIFF file of form ")" + std::string(form.substr(8, 4)) +
+                             R"(", not "PAL ")");
     }
     for (;;) {
         std::array<std::uint8_t, 8> chunk{};
-        request.input.read(reinterpret_cast<char*>(chunk.data()), chunk.size());
-        const auto got = static_cast<std::size_t>(request.input.gcount());
+        if (result read = request.input.read(chunk.data(), chunk.size(), got); !read.done()) {
+            return read;
+        }
         if (got != chunk.size()) {
-            return read_failure_or(request.input,
-                                   not_a_palette(got == 0 ? "it has no data chunk" : "it is cut short"));
+            return not_a_palette(got == 0 ? "it has no data chunk" : "it is cut short");
         }
         const std::uint32_t size = get_le(chunk.data() + 4, 4);
         if (std::string_view(reinterpret_cast<const char*>(chunk.data()), 4) == "data") {
             return read_entries(request, size);
         }
         // Chunks are padded to an even size.
-        if (!skip(request.input, std::uint64_t{size} + size % 2)) {
-            return read_failure_or(request.input, not_a_palette("it is cut short"));
+        if (result skipped = skip(request.input, std::uint64_t{size} + size % 2, "it"); !skipped.done()) {
+            return skipped;
         }
     }
 }

@@ -2,6 +2,7 @@
 // output's extension, or by an input's first bytes and then its extension.
 #include "codecs.hpp"
 #include "formats.hpp"
+#include "signatures.hpp"
 
 #include <algorithm>
 #include <array>
@@ -12,12 +13,31 @@ namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-constexpr bool starts_after_mark(std::string_view head, std::string_view text)
+bool same_letters(std::string_view text, std::string_view upper)
+{
+    return text.size() == upper.size() &&
+           std::equal(text.begin(), text.end(), upper.begin(), [](char letter, char expected) {
+               return (letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter) ==
+                      expected;
+           });
+}
+
+// A JASC palette's first line in any case, so that its reader names what
+// it found there.
+bool told_jasc(std::string_view head)
 {
     if (head.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
         head.remove_prefix(BYTE_ORDER_MARK.size());
     }
-    return head.substr(0, text.size()) == text;
+    return same_letters(head.substr(0, 8), "JASC-PAL");
+}
+
+// Any RIFF file but a WebP picture, and a big-endian one, so that its
+// reader names the form it found.
+bool told_riff(std::string_view head)
+{
+    return head.size() >= 12 && (head.substr(0, 4) == "RIFF" || head.substr(0, 4) == "RIFX") &&
+           head.substr(8, 4) != "WEBP";
 }
 
 struct format_entry {
@@ -25,11 +45,11 @@ struct format_entry {
     std::string_view name;
     writer write;
     reader read;
-    // The extension, in lower case, that makes palconv write this format
-    // without --format, and the one that makes unpalconv read it when the
-    // first bytes have not told; empty for none.
-    std::string_view written_for;
-    std::string_view read_for;
+    // The extension, in lower case, of a file in this format: palconv
+    // writes the format into a file so named without --format, and
+    // unpalconv reads it so when the first bytes have not told. Empty for
+    // none.
+    std::string_view extension;
     // Whether the first bytes of an input are of this format; null for a
     // format that is not told by them.
     // cppcheck-suppress unusedStructMember ; read through find_entry's tests
@@ -37,20 +57,16 @@ struct format_entry {
 };
 
 constexpr std::array<format_entry, 8> table = {{
-    {palette_format::raw, "raw", write_raw, read_raw, "", "", nullptr},
-    {palette_format::act, "act", write_act, read_act, "", "", nullptr},
-    {palette_format::jasc, "jasc", write_jasc, read_jasc, "", "",
-     [](std::string_view head) { return starts_after_mark(head, "JASC-PAL"); }},
-    {palette_format::gpl, "gpl", write_gpl, read_gpl, "gpl", "",
-     [](std::string_view head) { return starts_after_mark(head, "GIMP Palette"); }},
-    {palette_format::riff, "riff", write_riff, read_riff, "", "",
-     [](std::string_view head) {
-         return head.size() >= 12 && head.substr(0, 4) == "RIFF" && head.substr(8, 4) == "PAL ";
-     }},
-    {palette_format::hex, "hex", write_hex, read_hex, "hex", "hex", nullptr},
-    {palette_format::paintnet, "paintnet", write_paintnet, read_paintnet, "", "txt", nullptr},
-    {palette_format::png, "png", write_png, read_png, "png", "",
-     [](std::string_view head) { return head.substr(0, 8) == "\x89PNG\r\n\x1A\n"; }},
+    {palette_format::raw, "raw", write_raw, read_raw, "", nullptr},
+    {palette_format::act, "act", write_act, read_act, "", nullptr},
+    {palette_format::jasc, "jasc", write_jasc, read_jasc, "", told_jasc},
+    {palette_format::gpl, "gpl", write_gpl, read_gpl, "gpl",
+     [](std::string_view head) { return kind_of_head(head) == file_kind::gimp_palette; }},
+    {palette_format::riff, "riff", write_riff, read_riff, "", told_riff},
+    {palette_format::hex, "hex", write_hex, read_hex, "hex", nullptr},
+    {palette_format::paintnet, "paintnet", write_paintnet, read_paintnet, "txt", nullptr},
+    {palette_format::png, "png", write_png, read_png, "png",
+     [](std::string_view head) { return kind_of_head(head) == file_kind::png; }},
 }};
 
 // The first entry that passes `test`, or null.
@@ -86,6 +102,18 @@ std::string lower_extension(std::string_view path)
     return extension;
 }
 
+// The format a file of that name is in: by its extension, any case.
+palette_format named_format(std::string_view file_name)
+{
+    const std::string extension = lower_extension(file_name);
+    const format_entry* named = find_entry([&extension](const format_entry& entry) {
+        return !entry.extension.empty() && entry.extension == extension;
+    });
+    return named != nullptr ? named->format : palette_format::raw;
+}
+
+} // namespace
+
 std::string palette_name_of(std::string_view output_name)
 {
     const std::string_view base = base_name(output_name);
@@ -93,8 +121,6 @@ std::string palette_name_of(std::string_view output_name)
     const std::string_view name = dot == std::string_view::npos || dot == 0 ? base : base.substr(0, dot);
     return name.empty() ? "palette" : std::string(name);
 }
-
-} // namespace
 
 // The first bytes, then the name, in the order they are asked.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
@@ -104,16 +130,17 @@ palette_format told_format(std::string_view head, std::string_view file_name)
             [head](const format_entry& entry) { return entry.told_by != nullptr && entry.told_by(head); })) {
         return told->format;
     }
-    const std::string extension = lower_extension(file_name);
-    const format_entry* named = find_entry([&extension](const format_entry& entry) {
-        return !entry.read_for.empty() && entry.read_for == extension;
-    });
-    return named != nullptr ? named->format : palette_format::raw;
+    return named_format(file_name);
 }
 
 reader reader_for(palette_format format)
 {
     return entry_for(format).read;
+}
+
+writer writer_for(palette_format format)
+{
+    return entry_for(format).write;
 }
 
 } // namespace formats
@@ -132,17 +159,5 @@ std::string_view palette_format_names()
 
 palette_format palette_format_for_output(std::string_view file_name)
 {
-    const std::string extension = formats::lower_extension(file_name);
-    const formats::format_entry* chosen =
-        formats::find_entry([&extension](const formats::format_entry& entry) {
-            return !entry.written_for.empty() && entry.written_for == extension;
-        });
-    return chosen != nullptr ? chosen->format : palette_format::raw;
-}
-
-result write_palette(palette_format format, std::string_view output_name, std::istream& words,
-                     std::ostream& out)
-{
-    const std::string name = formats::palette_name_of(output_name);
-    return formats::entry_for(format).write({words, out, name});
+    return formats::named_format(file_name);
 }

@@ -1,11 +1,9 @@
 // What the POSIX files share: calls made again when a signal interrupts
-// them, how one file is told from another, and what a new file takes over
-// from the file it replaces.
+// them, and how one file is told from another.
 #ifndef PALCONV_PLATFORM_POSIX_SHARED_HPP
 #define PALCONV_PLATFORM_POSIX_SHARED_HPP
 
 #include "files.hpp"
-#include "target.hpp"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -30,14 +28,6 @@ bool is_callers(int descriptor);
 // Device and inode; for a device node, its device number, so that two nodes
 // for one device are one file.
 file_identity identity_from(const struct stat& status);
-
-// Gives `file` the owner, group, permission bits and extended attributes
-// (an access control list among them) of the file `target` replaces, as
-// far as the program may set them, and never a list of the directory's.
-// Never grants more than the old file did: whatever cannot be read or set,
-// the named users, the group and the others may do no more with the new
-// file than with the old one.
-void take_over_metadata(native_file file, const output_target& target);
 
 } // namespace platform
 

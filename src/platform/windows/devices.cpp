@@ -13,8 +13,10 @@ namespace platform {
 
 namespace {
 
-// A volume serial number has 32 bits, so no file's identity has this volume.
+// A volume serial number has 32 bits, so no file's identity has either of
+// these volumes.
 constexpr std::uint64_t DEVICE_VOLUME = std::uint64_t{1} << 32U;
+constexpr std::uint64_t PIPE_VOLUME = std::uint64_t{2} << 32U;
 
 // The first target of the DOS device link `name`, or empty if it is none.
 std::wstring dos_device_link(const std::wstring& name)
@@ -97,9 +99,18 @@ object_path resolved_path(const fs::path& path)
     return name.empty() ? object_path{} : resolved(name, dos_device_link);
 }
 
-bool names_pipe(const fs::path& path)
+file_identity pipe_identity(const std::wstring& pipe)
 {
-    return pipe_named(resolved_path(path)).has_value();
+    return {true, PIPE_VOLUME, hash_of(pipe)};
+}
+
+std::optional<file_identity> pipe_named_by(const fs::path& path)
+{
+    const std::optional<std::wstring> pipe = pipe_named(resolved_path(path));
+    if (!pipe) {
+        return std::nullopt;
+    }
+    return pipe_identity(*pipe);
 }
 
 std::optional<file_identity> device_named_by(const fs::path& path)

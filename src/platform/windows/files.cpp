@@ -81,7 +81,8 @@ input_name look_up_input(const fs::path& path)
 {
     input_name input;
     input.path = path;
-    if (names_pipe(path)) {
+    if (const std::optional<file_identity> pipe = pipe_named_by(path)) {
+        input.identity = *pipe;
         return input;
     }
     if (const std::optional<file_identity> device = device_named_by(path)) {

@@ -85,10 +85,16 @@ std::optional<std::wstring> device_named(const object_path& path);
 // `path` followed through the links of the running system.
 object_path resolved_path(const std::filesystem::path& path);
 
-// Whether `path` names a named pipe, in any of its spellings. Opening a
-// pipe, even only to look at it, takes a connection that a server with one
-// instance has no second of.
-bool names_pipe(const std::filesystem::path& path);
+// The identity of `pipe`, as pipe_named gives it: the same for every case
+// of its letters, as the named-pipe file system compares names, and never
+// a file's or a device's.
+file_identity pipe_identity(const std::wstring& pipe);
+
+// The identity of the named pipe `path` names, in any of its spellings, or
+// nothing if it names none. Read from the name alone: opening a pipe, even
+// only to look at it, takes a connection that a server with one instance
+// has no second of.
+std::optional<file_identity> pipe_named_by(const std::filesystem::path& path);
 
 // The identity of the device `path` names, read as the system reads it when
 // it opens the path, or nothing if it names a file (or nothing at all).

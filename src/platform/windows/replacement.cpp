@@ -14,6 +14,7 @@
 #include "replacement.hpp"
 
 #include "names.hpp"
+#include "rename_information.hpp"
 
 #include <windows.h>
 
@@ -113,21 +114,14 @@ bool rename_by_handle(HANDLE handle, const fs::path& target, bool& marked)
     if (name.empty()) {
         return false;
     }
-    const std::size_t name_bytes = name.size() * sizeof(wchar_t);
-    std::string storage(sizeof(FILE_RENAME_INFO) + name_bytes, '\0');
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(&storage[0]);
-    rename->ReplaceIfExists = TRUE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = static_cast<DWORD>(name_bytes);
-    name.copy(rename->FileName, name.size());
-
+    const rename_information rename(name);
     constexpr int ATTEMPTS = 50;
     constexpr DWORD PAUSE_MS = 20;
     for (int attempt = 1;; ++attempt) {
         if (!set_delete_on_close(handle, false)) {
             return false;
         }
-        if (SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(storage.size()))) {
+        if (SetFileInformationByHandle(handle, FileRenameInfo, rename.get(), rename.size())) {
             return true;
         }
         const DWORD error = GetLastError();
@@ -170,9 +164,8 @@ void replacement::discard()
 
 result replacement::abandon(result::outcome what)
 {
-    result failed = result::failed(what, static_cast<int>(GetLastError()));
     discard();
-    return failed;
+    return result::failed(what);
 }
 
 result replacement::commit()

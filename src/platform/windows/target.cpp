@@ -29,6 +29,13 @@ void look_at_file(output_target& target, const BY_HANDLE_FILE_INFORMATION& info)
     target.inherited = {true, info.dwFileAttributes & INHERITED_ATTRIBUTES};
 }
 
+// Only a file has an identity to compare: standard output that is a
+// console, a pipe or missing is no output path's.
+file_identity standard_output_identity()
+{
+    return identity_of(reinterpret_cast<native_file>(GetStdHandle(STD_OUTPUT_HANDLE)));
+}
+
 } // namespace
 
 output_target look_up_output(const fs::path& path)
@@ -36,9 +43,11 @@ output_target look_up_output(const fs::path& path)
     output_target target;
     target.path = path;
     // A pipe and a device are told by their names, since opening either only
-    // to look can act on it; they are opened once, to write.
-    if (names_pipe(path)) {
+    // to look can act on it; they are opened once, to write. Either one
+    // given as the input too is then refused before either end is opened.
+    if (const std::optional<file_identity> pipe = pipe_named_by(path)) {
         target.kind = output_kind::stream;
+        target.identity = *pipe;
         return target;
     }
     if (const std::optional<file_identity> device = device_named_by(path)) {
@@ -67,6 +76,9 @@ output_target look_up_output(const fs::path& path)
     // Known even where the file is unusable (read-only, a directory), so
     // that given as the input too it is told as the same file.
     target.identity = identity_of(looked_at.get());
+    // cmd's > and >> hand the program the output itself as its standard
+    // output, however either path is spelled.
+    target.is_standard_output = same_file(target.identity, standard_output_identity());
     look_at_file(target, info);
     return target;
 }
@@ -79,6 +91,19 @@ unique_file open_stream(const output_target& target)
         return unique_file();
     }
     return stream;
+}
+
+unique_file open_replaced(const output_target& target)
+{
+    if (target.kind != output_kind::replace || !target.identity.known) {
+        return {};
+    }
+    unique_file replaced = open_existing(target.path, GENERIC_READ, SHARE_ALL, FILE_ATTRIBUTE_NORMAL);
+    if (replaced && (GetFileType(reinterpret_cast<HANDLE>(replaced.get())) != FILE_TYPE_DISK ||
+                     !same_file(identity_of(replaced.get()), target.identity))) {
+        return {};
+    }
+    return replaced;
 }
 
 } // namespace platform

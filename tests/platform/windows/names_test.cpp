@@ -89,6 +89,21 @@ TEST(PipeNamesTest, NamesThatLeadElsewhereAreNoPipes)
     }
 }
 
+TEST(PipeNamesTest, OnePipeHasOneIdentityInAnyCase)
+{
+    // The named-pipe file system compares names without regard to case, as
+    // the network does host names.
+    const auto identity = [](const wchar_t* name) { return platform::pipe_identity(pipe_of(name).value()); };
+    EXPECT_TRUE(platform::same_file(identity(L"\\??\\pipe\\Palconv"), identity(L"\\??\\PIPE\\pALCONV")));
+    EXPECT_TRUE(
+        platform::same_file(identity(L"\\??\\pipe\\p"), identity(L"\\??\\GLOBALROOT\\Device\\NamedPipe\\P")));
+    EXPECT_TRUE(
+        platform::same_file(identity(L"\\??\\UNC\\Host\\pipe\\p"), identity(L"\\??\\UNC\\HOST\\PIPE\\p")));
+    EXPECT_FALSE(platform::same_file(identity(L"\\??\\pipe\\p"), identity(L"\\??\\pipe\\q")));
+    EXPECT_FALSE(platform::same_file(identity(L"\\??\\pipe\\p"), identity(L"\\??\\pipe\\p\\q")));
+    EXPECT_FALSE(platform::same_file(identity(L"\\??\\pipe\\p"), identity(L"\\??\\UNC\\host\\pipe\\p")));
+}
+
 TEST(DeviceNamesTest, EverySpellingOfOneDeviceHasOneName)
 {
     const std::optional<std::wstring> null(L"\\device\\null");

@@ -1,0 +1,186 @@
+// The inflating of a PNG's image data before it is decoded, into nothing,
+// no further than the picture's rows need: the bound that keeps a small
+// file from making much work, and the checks that name what is wrong.
+#include "common.hpp"
+#include "png_structure.hpp"
+
+#define ZLIB_CONST
+#include <zlib.h>
+
+#include <array>
+#include <new>
+#include <string>
+
+namespace formats::png {
+
+namespace {
+
+std::uint64_t channels(colour_type colours)
+{
+    switch (colours) {
+    case grey:
+    case indexed:
+        return 1;
+    case grey_alpha:
+        return 2;
+    case rgb:
+        return 3;
+    case rgba:
+        return 4;
+    }
+    return 0;
+}
+
+// The bytes of `high` rows of `wide` pixels of `bits` each, every row
+// beginning with its filter byte; none where the rows are empty.
+std::uint64_t rows_of(std::uint64_t wide, std::uint64_t high, std::uint64_t bits)
+{
+    return wide == 0 ? 0 : high * (1 + (wide * bits + 7) / 8);
+}
+
+// What the image data of `found` inflates to: its rows, or, interlaced, the
+// rows of each of its seven passes.
+std::uint64_t inflated_size(const layout& found)
+{
+    const std::uint64_t bits = found.depth * channels(found.colours);
+    if (!found.interlaced) {
+        return rows_of(found.width, found.height, bits);
+    }
+    struct pass {
+        std::uint32_t left, top, across, down;
+    };
+    constexpr std::array<pass, 7> passes = {
+        {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+    std::uint64_t size = 0;
+    for (const pass& each : passes) {
+        const std::uint64_t wide =
+            found.width > each.left ? (found.width - each.left - 1) / each.across + 1 : 0;
+        const std::uint64_t high =
+            found.height > each.top ? (found.height - each.top - 1) / each.down + 1 : 0;
+        size += rows_of(wide, high, bits);
+    }
+    return size;
+}
+
+// The bytes of a file's run of IDAT chunks, as the one stream they hold.
+class image_data {
+public:
+    image_data(std::string_view file, std::size_t first) : file_(file), next_(first) {}
+
+    // The bytes not yet taken, up to the end of a chunk; empty once the run
+    // has ended.
+    std::string_view pending()
+    {
+        while (pending_.empty() && next_ + 8 <= file_.size() && file_.compare(next_ + 4, 4, "IDAT") == 0) {
+            const std::uint32_t length = big_endian(file_, next_);
+            pending_ = file_.substr(next_ + 8, length);
+            next_ += 12 + std::size_t{length};
+        }
+        return pending_;
+    }
+    void take(std::size_t count) { pending_.remove_prefix(count); }
+    // Takes the next `count` bytes into `bytes`; false if the run ends first.
+    bool take_into(char* bytes, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i, take(1)) {
+            if (pending().empty()) {
+                return false;
+            }
+            bytes[i] = pending_[0];
+        }
+        return true;
+    }
+
+private:
+    std::string_view file_;
+    std::size_t next_;
+    std::string_view pending_;
+};
+
+// zlib's state for a raw deflate stream, ended however the inflating ends.
+class inflater {
+public:
+    inflater()
+    {
+        if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) {
+            throw std::bad_alloc();
+        }
+    }
+    ~inflater() { inflateEnd(&stream_); }
+    inflater(const inflater&) = delete;
+    inflater& operator=(const inflater&) = delete;
+    inflater(inflater&&) = delete;
+    inflater& operator=(inflater&&) = delete;
+
+    z_stream& stream() { return stream_; }
+
+private:
+    z_stream stream_{};
+};
+
+// The two bytes that begin a zlib stream: deflate, with a window PNG allows
+// and no preset dictionary.
+bool is_zlib_header(std::string_view header)
+{
+    const auto method = static_cast<std::uint8_t>(header[0]);
+    const auto flags = static_cast<std::uint8_t>(header[1]);
+    return (method & 0x0FU) == Z_DEFLATED && method >> 4U <= 7 && (method << 8U | flags) % 31 == 0 &&
+           (flags & 0x20U) == 0;
+}
+
+} // namespace
+
+result check_image_data(std::string_view file, const layout& found)
+{
+    const std::uint64_t needed = inflated_size(found);
+    const std::string pixels = std::to_string(found.width) + " x " + std::to_string(found.height) + " pixels";
+    image_data data(file, found.image_data);
+    std::array<char, 4> framing{};
+    if (!data.take_into(framing.data(), 2) || !is_zlib_header(std::string_view(framing.data(), 2))) {
+        return not_a_palette("its image data does not begin with a zlib header");
+    }
+    inflater zlib;
+    z_stream& stream = zlib.stream();
+    std::array<Bytef, 32768> out{};
+    std::uint64_t inflated = 0;
+    uLong checksum = adler32(0, Z_NULL, 0);
+    for (int status = Z_OK; status != Z_STREAM_END;) {
+        const std::string_view input = data.pending();
+        if (input.empty()) {
+            return not_a_palette("its image data ends before its zlib stream does");
+        }
+        stream.next_in = reinterpret_cast<const Bytef*>(input.data());
+        stream.avail_in = static_cast<uInt>(input.size());
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status == Z_MEM_ERROR) {
+            throw std::bad_alloc();
+        }
+        if (status != Z_OK && status != Z_STREAM_END) {
+            return not_a_palette("its image data is damaged: it does not inflate");
+        }
+        data.take(input.size() - stream.avail_in);
+        const std::size_t made = out.size() - stream.avail_out;
+        inflated += made;
+        if (inflated > needed) {
+            return not_a_palette("its image data inflates to more than its " + pixels + " need");
+        }
+        checksum = adler32(checksum, out.data(), static_cast<uInt>(made));
+    }
+    if (inflated < needed) {
+        return not_a_palette("its image data inflates to less than its " + pixels + " need");
+    }
+    if (!data.take_into(framing.data(), 4)) {
+        return not_a_palette("its image data ends before its zlib checksum");
+    }
+    if (checksum != big_endian(std::string_view(framing.data(), 4), 0)) {
+        return not_a_palette("its image data does not match its zlib checksum");
+    }
+    if (!data.pending().empty()) {
+        return not_a_palette("its image data goes on past the end of its zlib stream");
+    }
+    return {};
+}
+
+} // namespace formats::png

@@ -1,0 +1,172 @@
+// The patch itself: the original copied through one block at a time, the
+// palette's words merged into the block where their place is.
+#include "patch.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <utility>
+
+namespace {
+
+// Large enough that a copy costs no more calls than cp makes of the same
+// file, small enough to hold anywhere, a web page's memory included.
+constexpr std::size_t PATCH_BLOCK_SIZE = std::size_t{1} << 18U;
+
+// A fault of the original's, as the message about it tells it: under the
+// original's own name.
+result about_original(result what)
+{
+    switch (what.what) {
+    case result::outcome::cannot_read_input:
+        what.what = result::outcome::cannot_read_into;
+        break;
+    case result::outcome::refused_input:
+        what.what = result::outcome::refused_into;
+        break;
+    default:
+        break;
+    }
+    return what;
+}
+
+} // namespace
+
+patching_sink::patching_sink(byte_source& original, const word_range& range, bool raw_palette,
+                             byte_sink& output)
+    : original_(original), range_(range), raw_palette_(raw_palette), output_(output), block_(PATCH_BLOCK_SIZE)
+{
+}
+
+// The first fault is the one told; the ones it brings after it are not.
+result patching_sink::fault(result what)
+{
+    if (failure_.done()) {
+        failure_ = std::move(what);
+    }
+    return failure_;
+}
+
+// Reads the original into block_ from `from`, at most `wanted` bytes, and
+// returns how many came.
+std::size_t patching_sink::fill(std::size_t from, std::size_t wanted)
+{
+    std::size_t got = 0;
+    result outcome = original_.read(block_.data() + from, wanted, got);
+    original_read_ += got;
+    original_ended_ = got < wanted;
+    if (!outcome.done()) {
+        fault(about_original(std::move(outcome)));
+    }
+    return got;
+}
+
+// Writes the first `count` bytes of block_; false once the output fails.
+bool patching_sink::flush(std::size_t count)
+{
+    if (count != 0) {
+        if (result written = output_.write(block_.data(), count); !written.done()) {
+            fault(std::move(written));
+        }
+    }
+    return failure_.done();
+}
+
+// Copies the original's bytes before the offset; an original that ends
+// before it is found at the first word's place.
+void patching_sink::start()
+{
+    started_ = true;
+    std::uint64_t left = range_.offset;
+    while (left != 0 && !original_ended_ && failure_.done()) {
+        const std::size_t got =
+            fill(0, static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), left)));
+        left -= got;
+        flush(got);
+    }
+}
+
+// How many whole words of the original block_ holds from next_, taking the
+// next block once the words there are used up; none at the original's end.
+std::size_t patching_sink::place_for_words()
+{
+    if (held_ - next_ < WORD_SIZE && !original_ended_ && flush(next_)) {
+        // A byte left over is the low byte of the next word's place.
+        const std::size_t left_over = held_ - next_;
+        std::memmove(block_.data(), block_.data() + next_, left_over);
+        held_ = left_over + fill(left_over, block_.size() - left_over);
+        next_ = 0;
+    }
+    const std::size_t words = (held_ - next_) / WORD_SIZE;
+    runs_past_end_ = words == 0 && failure_.done();
+    return failure_.done() ? words : 0;
+}
+
+void patching_sink::merge_words(const std::uint8_t* bytes, std::size_t words)
+{
+    const std::uint64_t limit = range_.count.value_or(std::numeric_limits<std::uint64_t>::max());
+    while (words != 0 && words_ < limit && !runs_past_end_ && failure_.done()) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(words, limit - words_));
+        const std::size_t run = std::min(wanted, place_for_words());
+        std::uint8_t* place = block_.data() + next_;
+        for (std::size_t i = 0; i < run * WORD_SIZE; i += WORD_SIZE) {
+            const auto original = static_cast<std::uint16_t>(place[i] | place[i + 1] << 8U);
+            const auto edited = static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8U);
+            const std::uint16_t merged = merge_colour_word(original, edited);
+            place[i] = static_cast<std::uint8_t>(merged & 0xFFU);
+            place[i + 1] = static_cast<std::uint8_t>(merged >> 8U);
+        }
+        next_ += run * WORD_SIZE;
+        bytes += run * WORD_SIZE;
+        words -= run;
+        words_ += run;
+    }
+    words_ += words; // those past the count, or past a fault, only counted
+}
+
+result patching_sink::write(const std::uint8_t* bytes, std::size_t count)
+{
+    if (!started_) {
+        start();
+    }
+    if (count != 0 && lone_) {
+        const std::array<std::uint8_t, WORD_SIZE> word = {*lone_, bytes[0]};
+        lone_.reset();
+        merge_words(word.data(), 1);
+        ++bytes;
+        --count;
+    }
+    merge_words(bytes, count / WORD_SIZE);
+    if (count % WORD_SIZE != 0) {
+        lone_ = bytes[count - 1];
+    }
+    return failure_.what == result::outcome::cannot_write_output ? failure_ : result{};
+}
+
+result patching_sink::finish()
+{
+    if (!started_) {
+        start();
+    }
+    if (!failure_.done()) {
+        return failure_;
+    }
+    if (lone_) {
+        return fault(result::refused("makes " + std::to_string(words_ * WORD_SIZE + 1) +
+                                     " bytes of colour words: not a whole number of words"));
+    }
+    if (result counted = check_palette_count(raw_palette_, range_.count, words_); !counted.done()) {
+        return fault(std::move(counted));
+    }
+    if (runs_past_end_) {
+        return fault(
+            about_original(check_word_range(original_read_, {range_.offset, range_.count.value_or(words_)})));
+    }
+    flush(held_);
+    while (!original_ended_ && failure_.done()) {
+        flush(fill(0, block_.size()));
+    }
+    return failure_;
+}

@@ -1,0 +1,228 @@
+// The magic numbers, each as its format's own definition gives it, and the
+// test for text.
+#include "signatures.hpp"
+
+#include "bytes.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+// A peek at an input's first bytes holds a whole head.
+static_assert(SIGNATURE_HEAD_SIZE <= peeking_source::MOST_AHEAD);
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+bool starts_with(std::string_view head, std::string_view magic)
+{
+    return head.substr(0, magic.size()) == magic;
+}
+
+bool starts_after_mark(std::string_view head, std::string_view text)
+{
+    if (starts_with(head, UTF8_BYTE_ORDER_MARK)) {
+        head.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+    }
+    return starts_with(head, text);
+}
+
+std::uint32_t little_endian_32(std::string_view bytes)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 4; i-- > 0;) {
+        value = value << 8U | static_cast<unsigned char>(bytes[i]);
+    }
+    return value;
+}
+
+// "BM" alone is too common a pair of bytes, so the size of the header that
+// follows the 14-byte file header must be one of the headers' sizes too.
+bool is_bmp(std::string_view head)
+{
+    constexpr std::array<std::uint32_t, 8> HEADER_SIZES = {12, 16, 40, 52, 56, 64, 108, 124};
+    return starts_with(head, "BM") && head.size() >= 18 &&
+           std::find(HEADER_SIZES.begin(), HEADER_SIZES.end(), little_endian_32(head.substr(14))) !=
+               HEADER_SIZES.end();
+}
+
+bool is_riff_of(std::string_view head, std::string_view form)
+{
+    return head.size() >= 12 && starts_with(head, "RIFF") && head.substr(8, 4) == form;
+}
+
+bool is_tiff(std::string_view head)
+{
+    // Classic TIFF's 42, and BigTIFF's 43, in the byte order its first two
+    // bytes name.
+    return starts_with(head, "II*\0"sv) || starts_with(head, "MM\0*"sv) || starts_with(head, "II+\0"sv) ||
+           starts_with(head, "MM\0+"sv);
+}
+
+bool is_line_end(char32_t character)
+{
+    return character == '\n' || character == '\r';
+}
+
+// Printable, a tab or a line end: no other control character, and no code
+// point that no text holds.
+bool is_text_character(char32_t character)
+{
+    return character == '\t' || is_line_end(character) ||
+           (character >= 0x20 && character != 0x7F && !(character >= 0x80 && character < 0xA0) &&
+            !(character >= 0xD800 && character < 0xE000) && character <= 0x10FFFF);
+}
+
+// The length of the UTF-8 sequence that `lead` begins, or 0 for a byte no
+// sequence begins with.
+std::size_t utf8_length(unsigned char lead)
+{
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead < 0xE0) {
+        return 2;
+    }
+    if (lead >= 0xE0 && lead < 0xF0) {
+        return 3;
+    }
+    return lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+}
+
+// A sequence cut off at the end of a full head is taken as text, since the
+// rest of it is in the bytes that follow.
+bool is_utf8_text(std::string_view head)
+{
+    bool line_end = false;
+    for (std::size_t i = 0; i < head.size();) {
+        const auto lead = static_cast<unsigned char>(head[i]);
+        const std::size_t length = utf8_length(lead);
+        if (length == 0) {
+            return false;
+        }
+        char32_t character = length == 1 ? lead : lead & (0x7FU >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k == head.size()) {
+                return line_end && head.size() == SIGNATURE_HEAD_SIZE;
+            }
+            const auto next = static_cast<unsigned char>(head[i + k]);
+            if ((next & 0xC0U) != 0x80U) {
+                return false;
+            }
+            character = character << 6U | (next & 0x3FU);
+        }
+        constexpr std::array<char32_t, 5> SMALLEST = {0, 0, 0x80, 0x800, 0x10000};
+        if (character < SMALLEST[length] || !is_text_character(character)) {
+            return false; // an overlong form, or no text character
+        }
+        line_end = line_end || is_line_end(character);
+        i += length;
+    }
+    return line_end;
+}
+
+char32_t utf16_unit(std::string_view head, std::size_t start, bool little_endian)
+{
+    const auto first = static_cast<unsigned char>(head[start]);
+    const auto second = static_cast<unsigned char>(head[start + 1]);
+    return little_endian ? static_cast<char32_t>(second << 8U | first)
+                         : static_cast<char32_t>(first << 8U | second);
+}
+
+// After the byte-order mark, in the order it names; a pair cut off at the
+// end of a full head is taken as text, as in UTF-8.
+bool is_utf16_text(std::string_view head)
+{
+    const bool little_endian = starts_with(head, "\xFF\xFE");
+    if (!little_endian && !starts_with(head, "\xFE\xFF")) {
+        return false;
+    }
+    bool line_end = false;
+    for (std::size_t i = 2; i + 1 < head.size(); i += 2) {
+        const char32_t unit = utf16_unit(head, i, little_endian);
+        if (unit >= 0xD800 && unit < 0xDC00) {
+            if (i + 3 >= head.size()) {
+                return line_end && head.size() == SIGNATURE_HEAD_SIZE;
+            }
+            i += 2;
+            const char32_t low = utf16_unit(head, i, little_endian);
+            if (low < 0xDC00 || low >= 0xE000) {
+                return false;
+            }
+        } else if (!is_text_character(unit)) {
+            return false; // a low surrogate alone among them
+        }
+        line_end = line_end || is_line_end(unit);
+    }
+    return line_end;
+}
+
+struct signature {
+    file_kind kind;
+    // cppcheck-suppress unusedStructMember ; read through kind_name's search
+    std::string_view name;
+    bool (*told_by)(std::string_view head);
+};
+
+// In the order they are asked: the palettes before text, which they are too.
+constexpr std::array<signature, 11> signatures = {{
+    {file_kind::png, "a PNG picture",
+     [](std::string_view head) { return starts_with(head, "\x89PNG\r\n\x1A\n"); }},
+    {file_kind::gimp_palette, "a GIMP palette",
+     [](std::string_view head) { return starts_after_mark(head, "GIMP Palette"); }},
+    {file_kind::jasc_palette, "a JASC-PAL palette",
+     [](std::string_view head) { return starts_after_mark(head, "JASC-PAL"); }},
+    {file_kind::riff_palette, "a RIFF palette",
+     [](std::string_view head) { return is_riff_of(head, "PAL "); }},
+    {file_kind::jpeg, "a JPEG picture",
+     [](std::string_view head) { return starts_with(head, "\xFF\xD8\xFF"); }},
+    {file_kind::gif, "a GIF picture",
+     [](std::string_view head) { return starts_with(head, "GIF87a") || starts_with(head, "GIF89a"); }},
+    {file_kind::bmp, "a BMP picture", is_bmp},
+    {file_kind::webp, "a WebP picture", [](std::string_view head) { return is_riff_of(head, "WEBP"); }},
+    {file_kind::tiff, "a TIFF picture", is_tiff},
+    {file_kind::utf16_text, "UTF-16 text", is_utf16_text},
+    {file_kind::text, "text", is_utf8_text},
+}};
+
+} // namespace
+
+file_kind kind_of_head(std::string_view head)
+{
+    head = head.substr(0, SIGNATURE_HEAD_SIZE);
+    const auto* found = std::find_if(signatures.begin(), signatures.end(),
+                                     [head](const signature& entry) { return entry.told_by(head); });
+    return found == signatures.end() ? file_kind::other : found->kind;
+}
+
+std::string_view kind_name(file_kind kind)
+{
+    const auto* found = std::find_if(signatures.begin(), signatures.end(),
+                                     [kind](const signature& entry) { return entry.kind == kind; });
+    return found == signatures.end() ? std::string_view() : found->name;
+}
+
+bool is_picture(file_kind kind)
+{
+    return kind == file_kind::png || kind == file_kind::jpeg || kind == file_kind::gif ||
+           kind == file_kind::bmp || kind == file_kind::webp || kind == file_kind::tiff;
+}
+
+bool is_palette(file_kind kind)
+{
+    return kind == file_kind::gimp_palette || kind == file_kind::jasc_palette ||
+           kind == file_kind::riff_palette;
+}
+
+bool is_read_back(file_kind kind)
+{
+    return kind == file_kind::png || is_palette(kind);
+}
+
+bool is_text(file_kind kind)
+{
+    return kind == file_kind::utf16_text || kind == file_kind::text;
+}

@@ -51,7 +51,7 @@ function convertOnce() {
   const start = performance.now();
   const words = readIn(wordsPath);
   const converting = performance.now();
-  if (!x.palconv_write(...format, ...words, ...name, ...name)) throw new Error("the module refused the words");
+  if (!x.palconv_write(...format, ...words, -1n, -1n, ...name, ...name)) throw new Error("the module refused the words");
   const converted = performance.now();
   writeFileSync(palettePath, new Uint8Array(x.memory.buffer, x.palconv_output(), x.palconv_output_size()));
   x.palconv_free(words[0]);
@@ -61,6 +61,8 @@ function convertOnce() {
 // The same, as palconv does it: 64 KiB of words at a time through one
 // buffer, each block written out before the next is read. Exact for a
 // raw palette, whose blocks of 256 words and more are padded with nothing.
+// Each block is taken as with --offset=0: only a file's first bytes are
+// looked at for what the file is.
 const BLOCK = 65536;
 const block = x.palconv_alloc(BLOCK);
 
@@ -71,7 +73,7 @@ function streamOnce() {
   try {
     let got;
     while ((got = readSync(words, new Uint8Array(x.memory.buffer, block, BLOCK))) > 0) {
-      if (!x.palconv_write(...format, block, got, ...name, ...name)) throw new Error("the module refused the words");
+      if (!x.palconv_write(...format, block, got, 0n, -1n, ...name, ...name)) throw new Error("the module refused the words");
       writeSync(palette, new Uint8Array(x.memory.buffer, x.palconv_output(), x.palconv_output_size()));
     }
   } finally {

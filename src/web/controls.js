@@ -47,10 +47,15 @@ function pick(button) {
   edit(chosen);
 }
 
+// A palette edited elsewhere, patched into the opened file as unpalconv
+// --into patches it, at the offset and for the count shown: a raw palette,
+// which is padded, needs the count as unpalconv's does.
 async function importPalette(file) {
   if (!file) return false;
   const bytes = new Uint8Array(await file.arrayBuffer());
-  edit(made(page.palconv.read(bytes, file.name, await decodePicture(bytes))), file.name);
+  const picture = await decodePicture(bytes);
+  const patched = made(page.palconv.import(bytes, file.name, picture, page.file, page.name, page.offset, page.count));
+  edit(patched.slice(page.offset, page.offset + 2 * page.count));
 }
 
 // Arrow keys, Home and End move among a grid's buttons, one of which is
@@ -122,7 +127,7 @@ function connect() {
   for (const [format, ending] of EXPORTS) {
     $(`export-${format}`).addEventListener("click", guarded(() => {
       const name = stem() + ending;
-      download(made(page.palconv.write(format, words(), name, page.name)), name);
+      download(made(page.palconv.write(format, page.patched, page.offset, page.count, name, page.name)), name);
     }));
   }
   $("patched").addEventListener("click", guarded(() => download(page.patched, page.name)));

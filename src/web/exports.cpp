@@ -3,21 +3,18 @@
 // refused returns 1 when done and 0 when refused, and leaves what it made
 // in the output, or the refusal, in the programs' own words, in the
 // message; both stay until the next call. The page owns what it allocates.
+// An offset or a count below zero is one not given, as an option left out.
 #include "conversion.hpp"
-#include "formats.hpp"
+#include "failure_text.hpp"
 #include "picture_slot.hpp"
-#include "region.hpp"
-#include "stream_buffers.hpp"
+#include "runs.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <istream>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #define PALCONV_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -26,9 +23,19 @@ namespace {
 std::string output;
 std::string message;
 
-std::string_view text(const char* bytes, std::size_t size)
+std::string_view text(const void* bytes, std::size_t size)
 {
-    return {bytes, size};
+    return {static_cast<const char*>(bytes), size};
+}
+
+std::optional<std::uint64_t> given(std::int64_t number)
+{
+    return number < 0 ? std::nullopt : std::optional<std::uint64_t>(static_cast<std::uint64_t>(number));
+}
+
+word_range range_of(std::int64_t offset, std::int64_t count)
+{
+    return {given(offset).value_or(0), given(count)};
 }
 
 // Begins a call: what the last one made is let go first, so that no two
@@ -42,18 +49,12 @@ std::string& begin()
 
 // Ends a call: 1 and the output kept when done, 0 and the message when
 // refused, in the words the programs print before their usage text.
-int finish(const result& outcome, std::string_view input_name)
+int finish(const result& outcome, const web::run_names& names)
 {
-    switch (outcome.what) {
-    case result::outcome::done:
+    if (outcome.done()) {
         return 1;
-    case result::outcome::refused_input:
-        message = "\"" + std::string(input_name) + "\" " + outcome.detail;
-        break;
-    default:
-        message = "Can't read \"" + std::string(input_name) + "\"";
-        break;
     }
+    message = web::failure_text(outcome, names);
     std::string().swap(output);
     return 0;
 }
@@ -90,41 +91,43 @@ PALCONV_EXPORT(palconv_message_size) std::size_t palconv_message_size()
     return message.size();
 }
 
-// The palette `palconv --format=FORMAT INPUT OUTPUT` writes, INPUT being the
-// file whose words these are; OUTPUT names a GIMP palette.
+// The palette `palconv --format=FORMAT [--offset=OFFSET [--count=COUNT]]
+// INPUT OUTPUT` writes, INPUT naming the file of `size` bytes at `file`;
+// OUTPUT names a GIMP palette.
 PALCONV_EXPORT(palconv_write)
-int palconv_write(const char* format, std::size_t format_size, const std::uint8_t* words, std::size_t size,
-                  const char* output_name, std::size_t output_size, const char* input_name,
-                  std::size_t input_size)
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): in the order module.js passes them
+int palconv_write(const char* format, std::size_t format_size, const std::uint8_t* file, std::size_t size,
+                  std::int64_t offset, std::int64_t count, const char* output_name, std::size_t output_size,
+                  const char* input_name, std::size_t input_size)
 {
     // Room for a raw palette, the smallest a format makes of many words,
     // so that a large one is not copied as it grows.
     begin().reserve((size + 1) / WORD_SIZE * ENTRY_SIZE + PALETTE_ENTRY_COUNT * ENTRY_SIZE);
-    web::string_buffer out_buffer(output);
+    const web::run_names names = {text(input_name, input_size), text(output_name, output_size), {}};
     const std::optional<palette_format> named = palette_format_named(text(format, format_size));
     if (!named) {
-        return finish(result::refused("is no format's name"), text(format, format_size));
+        return finish(result::refused("is no format's name"), {text(format, format_size), {}, {}});
     }
-    web::memory_buffer in_buffer(words, size);
-    std::istream input(&in_buffer);
-    std::ostream out(&out_buffer);
-    return finish(write_palette(*named, text(output_name, output_size), input, out),
-                  text(input_name, input_size));
+    const std::optional<word_range> range =
+        offset < 0 ? std::nullopt : std::optional<word_range>(range_of(offset, count));
+    return finish(web::convert_words(*named, text(file, size), range, names.output, output), names);
 }
 
-// The colour words `unpalconv PALETTE WORDS` writes, PALETTE being the file
-// NAME that holds these bytes; a PNG's pixels are the ones handed over by
-// palconv_picture just before, if any.
-PALCONV_EXPORT(palconv_read)
-int palconv_read(const std::uint8_t* bytes, std::size_t size, const char* name, std::size_t name_size)
+// The file `unpalconv --into=FILE --offset=OFFSET [--count=COUNT] PALETTE
+// OUTPUT` writes, FILE being `file_name`, of `file_size` bytes at `file`,
+// and PALETTE `name`, of `size` bytes at `bytes`; a PNG's pixels are the
+// ones handed over by palconv_picture just before, if any.
+PALCONV_EXPORT(palconv_import)
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): in the order module.js passes them
+int palconv_import(const std::uint8_t* file, std::size_t file_size, std::int64_t offset, std::int64_t count,
+                   const char* file_name, std::size_t file_name_size, const std::uint8_t* bytes,
+                   std::size_t size, const char* name, std::size_t name_size)
 {
-    web::string_buffer out_buffer(begin());
-    web::memory_buffer in_buffer(bytes, size);
-    std::istream input(&in_buffer);
-    std::ostream words(&out_buffer);
-    const result read = read_palette(std::nullopt, text(name, name_size), input, words, size);
+    begin().reserve(file_size);
+    const result patched = web::patch_back(text(bytes, size), text(name, name_size), text(file, file_size),
+                                           range_of(offset, count), output);
     web::forget_picture();
-    return finish(read, text(name, name_size));
+    return finish(patched, {text(name, name_size), {}, text(file_name, file_name_size)});
 }
 
 // Hands over the browser's decoding of the next palette read, as 8-bit
@@ -135,14 +138,36 @@ void palconv_picture(std::size_t width, std::size_t height, const std::uint8_t* 
     web::hand_over_picture(width, height, rgba);
 }
 
+// The file NAME of `size` bytes at `file` with the COUNT words at byte
+// OFFSET made the `words_size` bytes at `words`, as unpalconv --into patches
+// them from a palette of those words.
+PALCONV_EXPORT(palconv_patch)
+int palconv_patch(const std::uint8_t* file, std::size_t size, std::int64_t offset, std::int64_t count,
+                  const std::uint8_t* words, std::size_t words_size, const char* name, std::size_t name_size)
+{
+    begin().reserve(size);
+    const result put =
+        web::patch_words(text(file, size), range_of(offset, count), text(words, words_size), output);
+    return finish(put, {"the words", {}, text(name, name_size)});
+}
+
+// Done when the file NAME, of `size` bytes, holds COUNT words at byte
+// OFFSET; refused in palconv's words otherwise.
+PALCONV_EXPORT(palconv_range)
+int palconv_range(std::size_t size, std::int64_t offset, std::int64_t count, const char* name,
+                  std::size_t name_size)
+{
+    begin();
+    return finish(check_word_range(size, range_of(offset, count)), {text(name, name_size), {}, {}});
+}
+
 // One red, green and blue level for each word, three bytes an entry.
 PALCONV_EXPORT(palconv_colours) void palconv_colours(const std::uint8_t* words, std::size_t size)
 {
-    web::string_buffer out_buffer(begin());
-    web::memory_buffer in_buffer(words, size);
-    std::istream input(&in_buffer);
-    std::ostream entries(&out_buffer);
-    convert_colour_words(input, entries);
+    memory_source input(text(words, size));
+    string_sink entries(begin());
+    // Memory is read and written without a fault.
+    static_cast<void>(convert_colour_words(input, entries));
     output.resize((size + 1) / WORD_SIZE * ENTRY_SIZE);
 }
 
@@ -163,27 +188,4 @@ PALCONV_EXPORT(palconv_picker) void palconv_picker()
             words.push_back(static_cast<char>(word >> 8U));
         }
     }
-}
-
-// The file with `count` words at byte `offset` made `words` (of which
-// there may be more), as unpalconv writes them into it; NAME is what holds
-// the words, for a refusal.
-PALCONV_EXPORT(palconv_patch)
-int palconv_patch(const std::uint8_t* file, std::size_t size, std::size_t offset, std::size_t count,
-                  const std::uint8_t* words, std::size_t words_size, const char* name, std::size_t name_size)
-{
-    std::string& patched = begin();
-    const result put = web::patch_words(text(reinterpret_cast<const char*>(file), size), offset, count,
-                                        text(reinterpret_cast<const char*>(words), words_size), patched);
-    return finish(put, text(name, name_size));
-}
-
-// Whether `count` words at byte `offset` lie within the file NAME of `size`
-// bytes.
-PALCONV_EXPORT(palconv_region)
-int palconv_region(std::size_t size, std::size_t offset, std::size_t count, const char* name,
-                   std::size_t name_size)
-{
-    begin();
-    return finish(web::check_region(size, offset, count), text(name, name_size));
 }

@@ -82,8 +82,11 @@ class Palconv {
     return { bytes: this.bytesAt(this.x.palconv_output(), this.x.palconv_output_size()) };
   }
 
-  region(size, offset, count, name) {
-    return this.withInputs([name], (n, nSize) => this.outcome(this.x.palconv_region(size, offset, count, n, nSize)));
+  // Whether the file `name` of `size` bytes holds `count` words at byte
+  // `offset`: {bytes} when it does, palconv's {message} when not.
+  range(size, offset, count, name) {
+    return this.withInputs([name], (n, nSize) =>
+      this.outcome(this.x.palconv_range(size, BigInt(offset), BigInt(count), n, nSize)));
   }
 
   colours(words) {
@@ -98,23 +101,29 @@ class Palconv {
     return this.outcome(true).bytes;
   }
 
-  // `name` is the palette's file name, `input` the name of the file the
-  // words are from, for a refusal.
-  write(format, words, name, input) {
-    return this.withInputs([format, words, name, input], (f, fSize, w, wSize, n, nSize, i, iSize) =>
-      this.outcome(this.x.palconv_write(f, fSize, w, wSize, n, nSize, i, iSize)));
+  // The palette of `file`'s `count` words at `offset` in `format`, as
+  // palconv writes it: `name` is the palette's file name, `input` the
+  // name of the file the words are from.
+  write(format, file, offset, count, name, input) {
+    return this.withInputs([format, file, name, input], (f, fSize, w, wSize, n, nSize, i, iSize) =>
+      this.outcome(this.x.palconv_write(f, fSize, w, wSize, BigInt(offset), BigInt(count), n, nSize, i, iSize)));
   }
 
-  read(bytes, name, picture) {
-    return this.withInputs([bytes, name, picture ? picture.rgba : new Uint8Array(0)], (b, bSize, n, nSize, p) => {
+  // `into`, named `intoName`, with the palette `bytes`, named `name`,
+  // patched in at `offset` for `count` words, as unpalconv --into makes it;
+  // `picture` is the browser's decoding of it, or null.
+  import(bytes, name, picture, into, intoName, offset, count) {
+    const pixels = picture ? picture.rgba : new Uint8Array(0);
+    return this.withInputs([into, intoName, bytes, name, pixels], (f, fSize, i, iSize, b, bSize, n, nSize, p) => {
       this.x.palconv_picture(picture ? picture.width : 0, picture ? picture.height : 0, p);
-      return this.outcome(this.x.palconv_read(b, bSize, n, nSize));
+      return this.outcome(this.x.palconv_import(f, fSize, BigInt(offset), BigInt(count), i, iSize, b, bSize, n, nSize));
     });
   }
 
+  // `file`, named `name`, with its `count` words at `offset` made `words`.
   patch(file, offset, count, words, name) {
     return this.withInputs([file, words, name], (f, fSize, w, wSize, n, nSize) =>
-      this.outcome(this.x.palconv_patch(f, fSize, offset, count, w, wSize, n, nSize)));
+      this.outcome(this.x.palconv_patch(f, fSize, BigInt(offset), BigInt(count), w, wSize, n, nSize)));
   }
 }
 

@@ -43,12 +43,19 @@ function originalWords() {
   return page.file.subarray(page.offset, page.offset + 2 * page.count);
 }
 
-// A number as typed: decimal, or hex after 0x.
+// A number as typed: decimal, or hex after 0x. One too large for a
+// script's number to hold exactly lies past the end of any file a browser
+// can open.
 function parseNumber(text, what) {
   const typed = text.trim();
-  if (/^[0-9]+$/.test(typed)) return Number(typed);
-  if (/^0x[0-9a-f]+$/i.test(typed)) return Number.parseInt(typed.slice(2), 16);
-  throw new Refusal(`The ${what} "${typed}" is not a number: give it in decimal, or in hex after 0x`);
+  let number = NaN;
+  if (/^[0-9]+$/.test(typed)) number = Number(typed);
+  if (/^0x[0-9a-f]+$/i.test(typed)) number = Number.parseInt(typed.slice(2), 16);
+  if (Number.isNaN(number)) {
+    throw new Refusal(`The ${what} "${typed}" is not a number: give it in decimal, or in hex after 0x`);
+  }
+  if (!Number.isSafeInteger(number)) throw new Refusal(`The ${what} "${typed}" is larger than any file`);
+  return number;
 }
 
 class Refusal extends Error {}
@@ -78,11 +85,11 @@ function made(outcome) {
   return outcome.bytes;
 }
 
-// Patches the chosen words in and redraws what changed.
-// `name` is what holds them, for a refusal.
-function patchIn(chosen, name = page.name) {
-  page.patched = made(page.palconv.patch(page.file, page.offset, page.count, chosen, name));
-  page.chosen = chosen.slice(0, 2 * page.count);
+// Patches the chosen words, one for each of the count, into the opened
+// file and redraws what changed.
+function patchIn(chosen) {
+  page.patched = made(page.palconv.patch(page.file, page.offset, page.count, chosen, page.name));
+  page.chosen = chosen;
   drawSwatches();
 }
 
@@ -126,12 +133,14 @@ function enable(on) {
 }
 
 // Cuts the words out of `file` at the offset and count typed, or as many
-// as are shown at first, every edit dropped.
+// as are shown at first, every edit dropped. A file that holds no word
+// there is refused in palconv's words for one.
 function cut(file, name, countTyped) {
   const offset = parseNumber($("offset").value, "offset");
   const whole = Math.floor(Math.max(0, file.length - offset) / 2);
-  const count = countTyped ? parseNumber($("count").value, "count") : Math.min(whole, SHOWN_AT_FIRST);
-  made(page.palconv.region(file.length, offset, count, name));
+  const count = countTyped ? parseNumber($("count").value, "count") : Math.max(1, Math.min(whole, SHOWN_AT_FIRST));
+  if (count === 0) throw new Refusal(`The count "${$("count").value.trim()}" asks for no words: it takes 1 or more`);
+  made(page.palconv.range(file.length, offset, count, name));
   Object.assign(page, { file, name, offset, count, undo: [], redo: [], patched: file });
   $("count").value = String(count);
   patchIn(originalWords());
@@ -150,11 +159,11 @@ function showHistory() {
   $("redo").disabled = page.redo.length === 0;
 }
 
-// The words made `chosen`, which may hold more than the count; kept to be
-// undone once the module has taken them.
-function edit(chosen, name) {
+// The words made `chosen`, kept to be undone once the module has taken
+// them.
+function edit(chosen) {
   const before = page.chosen;
-  patchIn(chosen, name);
+  patchIn(chosen);
   page.undo.push(before);
   page.redo = [];
   showHistory();

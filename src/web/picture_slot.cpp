@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -40,8 +41,10 @@ void forget_picture()
 namespace formats::png {
 
 // Held to the limits palconv's decoder sets before it decodes, with its
-// words, so that a picture too large for a palette is refused alike.
-result decode(const std::string& /*file*/, picture& decoded)
+// words, so that a picture too large for a palette is refused alike; one
+// that the browser cannot decode is refused in the page's own words, since
+// it tells nothing of why.
+result decode(std::string_view /*file*/, picture& decoded)
 {
     if (!handed) {
         return not_a_palette("not a PNG picture that can be read (the browser cannot decode it)");

@@ -1,6 +1,7 @@
 // The page's module under Node's WASI, held to the programs built for this
 // machine: every format written from inputs of every size that matters,
-// and read back, gives palconv's and unpalconv's bytes, or their message.
+// whole and from an odd offset, and patched back into the words' file,
+// gives palconv's and unpalconv's bytes, or their message.
 // What a compiler for another processor and memory model could break (a
 // stack that overflows into the data, a 32-bit size) shows up here without
 // a browser.
@@ -27,26 +28,36 @@ wasi.initialize(instance);
 const x = instance.exports;
 const text = new TextDecoder();
 
+// Calls the export `name` with each of `inputs`, bytes or text, placed in
+// the module's memory as a pointer and a size; a BigInt, an offset or a
+// count, is passed as it is.
 function call(name, ...inputs) {
   const args = [];
+  const placed = [];
   for (const input of inputs) {
+    if (typeof input === "bigint") {
+      args.push(input);
+      continue;
+    }
     const bytes = typeof input === "string" ? new TextEncoder().encode(input) : input;
     const pointer = x.palconv_alloc(bytes.length);
     new Uint8Array(x.memory.buffer).set(bytes, pointer);
     args.push(pointer, bytes.length);
+    placed.push(pointer);
   }
   const done = x[name](...args);
-  for (let i = 0; i < args.length; i += 2) x.palconv_free(args[i]);
+  for (const pointer of placed) x.palconv_free(pointer);
   if (!done) return { message: text.decode(new Uint8Array(x.memory.buffer, x.palconv_message(), x.palconv_message_size())) };
   return { bytes: Buffer.from(new Uint8Array(x.memory.buffer, x.palconv_output(), x.palconv_output_size())) };
 }
 
-// What a program made of INPUT into OUTPUT in `dir`: the bytes, or the
-// first line it printed on refusing.
-function program(path, format, input, output, dir) {
-  const run = spawnSync(path, [`--format=${format}`, input, output], { cwd: dir, timeout: 30000 });
+// What a program made of `args` in `dir` into OUTPUT, made anew: the
+// bytes, or the first line it printed on refusing.
+function program(path, args, output, dir) {
+  rmSync(join(dir, output), { force: true });
+  const run = spawnSync(path, args, { cwd: dir, timeout: 30000 });
   if (run.status === 0) return { bytes: readFileSync(join(dir, output)) };
-  if (run.status !== 1) throw new Error(`${path} ${format} ${input}: status ${run.status} ${run.stderr}`);
+  if (run.status !== 1) throw new Error(`${path} ${args.join(" ")}: status ${run.status} ${run.stderr}`);
   return { message: text.decode(run.stdout).split("\n")[0] };
 }
 
@@ -66,16 +77,30 @@ try {
     const words = Buffer.alloc(size);
     for (let i = 0; i < size; i++) words[i] = (seed = (seed * 1103515245 + 12345) >>> 0) >>> 24;
     writeFileSync(join(dir, "words.bin"), words);
+    // Every word, and those after the first byte, which start it at an odd
+    // byte; one word where there is none, which both refuse, since a count
+    // of none is a usage error.
+    const count = BigInt(Math.max(1, Math.floor(size / 2)));
+    const fromOdd = BigInt(Math.max(1, Math.floor((size - 1) / 2)));
     for (const [format, ending] of Object.entries(FORMATS)) {
       const name = `colours${ending}`;
-      const made = program(palconv, format, "words.bin", name, dir);
-      same(call("palconv_write", format, words, name, "words.bin"), made, `${format} from ${size} bytes`);
-      checked++;
+      const ranged = program(palconv, [`--format=${format}`, "--offset=1", `--count=${fromOdd}`, "words.bin", name],
+        name, dir);
+      same(call("palconv_write", format, words, 1n, fromOdd, name, "words.bin"), ranged,
+        `${format} from ${fromOdd} words at byte 1 of ${size} bytes`);
+      const made = program(palconv, [`--format=${format}`, "words.bin", name], name, dir);
+      same(call("palconv_write", format, words, -1n, -1n, name, "words.bin"), made, `${format} from ${size} bytes`);
+      checked += 2;
       // The module reads no PNG itself: the browser decodes it for the page.
       if (!made.bytes || format === "png") continue;
-      const back = program(unpalconv, format, name, "back.bin", dir);
-      same(call("palconv_read", made.bytes, name), back, `${format} of ${size} bytes read back`);
-      checked++;
+      // Then one word more than the file holds, which both refuse.
+      for (const asked of [count, count + 1n]) {
+        const back = program(unpalconv, ["--into=words.bin", "--offset=0", `--count=${asked}`, name, "back.bin"],
+          "back.bin", dir);
+        same(call("palconv_import", words, 0n, asked, "words.bin", made.bytes, name), back,
+          `${format} of ${size} bytes patched back as ${asked} words`);
+        checked++;
+      }
     }
   }
 } finally {

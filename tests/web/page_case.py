@@ -34,12 +34,25 @@ class Case:
         (work / "downloads").mkdir()
         self.browser = None
 
-    def palconv(self, format, words, name):
-        """The palette `palconv --format=FORMAT` writes for `words` into a
-        file called `name`."""
-        (self.work / "words.bin").write_bytes(words)
-        run(self.args.palconv, f"--format={format}", "words.bin", name, cwd=self.work)
+    def palconv(self, format, words, name, *options, input="words.bin"):
+        """The palette `palconv --format=FORMAT OPTIONS... INPUT NAME` writes
+        for an INPUT that holds `words`."""
+        (self.work / input).write_bytes(words)
+        run(self.args.palconv, f"--format={format}", *options, input, name, cwd=self.work)
         return (self.work / name).read_bytes()
+
+    def unpalconv_into(self, palette):
+        """What `unpalconv --into` makes of the file with the palette file
+        `palette` patched in at the page's offset and count."""
+        run(self.args.unpalconv, "--into=game.bin", f"--offset={OFFSET}", f"--count={self.count}", palette,
+            "into.bin", cwd=self.work)
+        return (self.work / "into.bin").read_bytes()
+
+    def first_line(self, program, *arguments):
+        """The first line that `program` prints on refusing `arguments`."""
+        refused = subprocess.run([program, *arguments], cwd=self.work, capture_output=True, timeout=RUN_SECONDS)
+        assert refused.returncode == 1, f"{program} {arguments}: status {refused.returncode}"
+        return refused.stdout.decode().splitlines()[0]
 
     def words_for(self, colours):
         """The words unpalconv makes of a hex list of `colours`."""

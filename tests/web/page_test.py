@@ -13,14 +13,13 @@ Usage: page_test.py --page DIR --palconv PATH --unpalconv PATH
 import argparse
 import functools
 import http.server
-import subprocess
 import sys
 import tempfile
 import threading
 from pathlib import Path
 
 import browser
-from page_case import FORMATS, OFFSET, RUN_SECONDS, Case, hex_lines, run
+from page_case import FORMATS, OFFSET, Case, hex_lines
 
 
 def check_swatches(case, colours, edited):
@@ -34,25 +33,12 @@ def check_swatches(case, colours, edited):
         assert [word for word, _, _ in shown] == expected, "the swatches' words are not the file's"
 
 
-def unpalconv_into(case, colours):
-    """What `unpalconv --into` makes of the file with a hex list of
-    `colours` for its words; None from an unpalconv that has no --into."""
-    usage = subprocess.run([case.args.unpalconv, "--help"], capture_output=True, timeout=RUN_SECONDS).stdout
-    if b"--into" not in usage:
-        print("unpalconv has no --into: the patched file is held to its colours and the bytes around them")
-        return None
-    (case.work / "colours.hex").write_bytes(hex_lines(colours))
-    run(case.args.unpalconv, "--into", "game.bin", f"--offset={OFFSET}", f"--count={case.count}", "colours.hex",
-        "into.bin", cwd=case.work)
-    return (case.work / "into.bin").read_bytes()
-
-
 def check_patched(case, colours):
     """The patched file: the words made `colours`, everything else kept, as
-    unpalconv --into makes it."""
+    unpalconv --into makes it from a hex list of them."""
     patched = case.download("patched", "game.bin")
-    into = unpalconv_into(case, colours)
-    assert into is None or patched == into, "the patched file is not what unpalconv --into makes"
+    (case.work / "colours.hex").write_bytes(hex_lines(colours))
+    assert patched == case.unpalconv_into("colours.hex"), "the patched file is not what unpalconv --into makes"
     end = OFFSET + 2 * case.count
     assert len(patched) == len(case.file)
     assert patched[:OFFSET] == case.file[:OFFSET] and patched[end:] == case.file[end:], "bytes around changed"
@@ -63,28 +49,43 @@ def check_patched(case, colours):
     return patched
 
 
-def check_exports(case, colours):
-    """Every format's download is byte for byte palconv's for the same words."""
-    words = case.words_for(colours)
+def check_exports(case, patched):
+    """Every format's download is byte for byte what palconv writes from
+    the patched file's words, at the offset and count."""
+    range_options = [f"--offset={hex(OFFSET)}", f"--count={case.count}"]
     for format, ending in FORMATS.items():
         name = "game" + ending
         got = case.download(f"export-{format}", name)
-        assert got == case.palconv(format, words, name), f"the {format} export differs from palconv's"
+        want = case.palconv(format, patched, name, *range_options, input="patched.bin")
+        assert got == want, f"the {format} export differs from palconv's"
+
+
+def check_import(case, palette, colours, edited):
+    """The palette file `palette`, imported, shows `colours` with `edited`
+    marked, and the file patched is what unpalconv --into makes of it."""
+    case.by_id("import").send_keys(str(case.work / palette))
+    case.browser.wait_for(f"the colours of {palette}", lambda: [rgb for _, rgb, _ in case.swatches()] == colours)
+    check_swatches(case, colours, edited)
+    assert case.message() == "", case.message()
+    patched = case.download("patched", "game.bin")
+    assert patched == case.unpalconv_into(palette), f"{palette} is not patched in as unpalconv --into patches it"
 
 
 def check_refusals(case):
-    """A bad palette is refused in unpalconv's words; a count past the end
-    of the file is refused, and the swatches stay as they were."""
-    bad = case.work / "bad.gpl"
-    bad.write_bytes(b"GIMP Palette\nred green blue\n")
-    said = subprocess.run([case.args.unpalconv, "bad.gpl", "out.bin"], cwd=case.work, capture_output=True,
-                          timeout=RUN_SECONDS).stdout.decode().splitlines()[0]
+    """A bad palette is refused in unpalconv's words, and a count past the
+    end of the file in palconv's; the swatches stay as they were."""
+    (case.work / "bad.gpl").write_bytes(b"GIMP Palette\nred green blue\n")
+    said = case.first_line(case.args.unpalconv, "--into=game.bin", f"--offset={OFFSET}", f"--count={case.count}",
+                           "bad.gpl", "out.bin")
     before = case.swatches()
-    case.by_id("import").send_keys(str(bad))
+    case.by_id("import").send_keys(str(case.work / "bad.gpl"))
     case.browser.wait_for("the refusal", case.message)
     assert case.message() == said, f"{case.message()!r} is not unpalconv's {said!r}"
+    said_before = said
+    said = case.first_line(case.args.palconv, f"--offset={OFFSET}", "--count=99999", "game.bin", "out.pal")
     case.type_into("count", "99999")
-    case.browser.wait_for("the refusal of the count", lambda: "99999" in case.message())
+    case.browser.wait_for("the refusal of the count", lambda: case.message() not in ("", said_before))
+    assert case.message() == said, f"{case.message()!r} is not palconv's {said!r}"
     assert case.swatches() == before
 
 
@@ -133,18 +134,18 @@ def test(case):
     case.by_id("redo").click()
     check_swatches(case, colours, [5, 20])
 
-    check_exports(case, colours)
-    check_patched(case, colours)
+    check_exports(case, check_patched(case, colours))
 
-    # A palette made elsewhere, as a picture: the browser decodes it.
+    # Palettes made elsewhere: a picture, which the browser decodes, and a
+    # raw palette, padded to 256 entries, whose words the count tells.
     imported = colours[:40] + ["#00ff00"] + colours[41:]
     (case.work / "edited.png").write_bytes(case.palconv("png", case.words_for(imported), "edited.png"))
-    case.by_id("import").send_keys(str(case.work / "edited.png"))
-    case.browser.wait_for("the imported colour", lambda: case.swatches()[40][1] == "#00ff00")
-    check_swatches(case, imported, [5, 20, 40])
-    assert case.message() == ""
+    check_import(case, "edited.png", imported, [5, 20, 40])
     case.browser.driver.execute_script("window.scrollTo(0, 0)")
     case.browser.driver.save_screenshot(case.args.screenshot)
+    raw = imported[:3] + ["#0000ff"] + imported[4:]
+    (case.work / "edited.pal").write_bytes(case.palconv("raw", case.words_for(raw), "edited.pal"))
+    check_import(case, "edited.pal", raw, [3, 5, 20, 40])
 
     check_refusals(case)
     check_requests(case, own[0], own)

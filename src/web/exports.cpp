@@ -6,9 +6,11 @@
 // An offset or a count below zero is one not given, as an option left out.
 #include "conversion.hpp"
 #include "failure_text.hpp"
+#include "picker.hpp"
 #include "picture_slot.hpp"
 #include "runs.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +38,17 @@ std::optional<std::uint64_t> given(std::int64_t number)
 word_range range_of(std::int64_t offset, std::int64_t count)
 {
     return {given(offset).value_or(0), given(count)};
+}
+
+// How many bytes of words a run reads from a file of `size` bytes: those
+// of `range` that the file holds, or every byte without a range.
+std::size_t bytes_of_words(std::size_t size, const std::optional<word_range>& range)
+{
+    if (!range) {
+        return size;
+    }
+    const std::uint64_t left = size - std::min<std::uint64_t>(range->offset, size);
+    return static_cast<std::size_t>(range->count ? std::min(*range->count * WORD_SIZE, left) : left);
 }
 
 // Begins a call: what the last one made is let go first, so that no two
@@ -100,16 +113,17 @@ int palconv_write(const char* format, std::size_t format_size, const std::uint8_
                   std::int64_t offset, std::int64_t count, const char* output_name, std::size_t output_size,
                   const char* input_name, std::size_t input_size)
 {
-    // Room for a raw palette, the smallest a format makes of many words,
-    // so that a large one is not copied as it grows.
-    begin().reserve((size + 1) / WORD_SIZE * ENTRY_SIZE + PALETTE_ENTRY_COUNT * ENTRY_SIZE);
+    const std::optional<word_range> range =
+        offset < 0 ? std::nullopt : std::optional<word_range>(range_of(offset, count));
+    // Room for a raw palette of those words, the smallest a format makes
+    // of many, so that a large one is not copied as it grows.
+    begin().reserve((bytes_of_words(size, range) + 1) / WORD_SIZE * ENTRY_SIZE +
+                    PALETTE_ENTRY_COUNT * ENTRY_SIZE);
     const web::run_names names = {text(input_name, input_size), text(output_name, output_size), {}};
     const std::optional<palette_format> named = palette_format_named(text(format, format_size));
     if (!named) {
         return finish(result::refused("is no format's name"), {text(format, format_size), {}, {}});
     }
-    const std::optional<word_range> range =
-        offset < 0 ? std::nullopt : std::optional<word_range>(range_of(offset, count));
     return finish(web::convert_words(*named, text(file, size), range, names.output, output), names);
 }
 
@@ -171,21 +185,8 @@ PALCONV_EXPORT(palconv_colours) void palconv_colours(const std::uint8_t* words, 
     output.resize((size + 1) / WORD_SIZE * ENTRY_SIZE);
 }
 
-// Every colour a word can hold, each once, as the word of its even codes:
-// eight squares of eight by eight, red across and green down, blue rising
-// from square to square, four squares a row; two bytes a word, in the order
-// they are shown.
+// Every colour a word can hold, as web::picker_words lays them out.
 PALCONV_EXPORT(palconv_picker) void palconv_picker()
 {
-    constexpr unsigned LEVELS = 8;
-    constexpr unsigned SQUARES_ACROSS = 4;
-    std::string& words = begin();
-    for (unsigned row = 0; row < LEVELS * LEVELS / SQUARES_ACROSS; ++row) {
-        for (unsigned column = 0; column < LEVELS * SQUARES_ACROSS; ++column) {
-            const unsigned blue = row / LEVELS * SQUARES_ACROSS + column / LEVELS;
-            const unsigned word = 2U * (column % LEVELS) | 2U * (row % LEVELS) << 4U | 2U * blue << 8U;
-            words.push_back(static_cast<char>(word & 0xFFU));
-            words.push_back(static_cast<char>(word >> 8U));
-        }
-    }
+    begin() = web::picker_words();
 }

@@ -4,9 +4,10 @@
 python3 bench/bench.py [MODE] [--build DIR] [--pin CPU]: MODE is all (the
 default: every row of the README's table), throughput (the large inputs
 and the instruction counts), formats (the text formats there and back),
-startup (the small inputs, where start-up is all there is) or frames (how
-deep palconv's write sits, as bench/frames.py). --build takes a release
-build as it is; without it the release preset is built first.
+startup (the small inputs, where start-up is all there is), frames (how
+deep palconv's write sits, as bench/frames.py) or web (the page and its
+module, as bench/web.py, with its options after the mode). --build takes a
+release build as it is; without it the release preset is built first.
 
 The throughput and formats rows make their inputs in a memory-backed
 directory (/dev/shm, or the temporary directory where that is missing: the
@@ -82,7 +83,7 @@ def scratch_directory():
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[1])
     parser.add_argument("mode", nargs="?", default="all",
-                        choices=["all", "throughput", "formats", "startup", "frames", "png"])
+                        choices=["all", "throughput", "formats", "startup", "frames", "png", "web"])
     parser.add_argument("--build", help="the release build to measure, used as it is")
     parser.add_argument("--mib", type=int, default=256, help="size of the large input in MiB")
     parser.add_argument("--pairs", type=int, default=9, help="alternating pairs on the large inputs")
@@ -97,14 +98,20 @@ def parse_arguments():
                         help="the same as the startup mode")
     parser.add_argument("--png-only", action="store_const", dest="mode", const="png",
                         help="the same as the png mode")
-    return parser.parse_args()
+    args, rest = parser.parse_known_args()
+    if rest and args.mode != "web":
+        parser.error(f"unrecognized arguments: {' '.join(rest)}")
+    return args, rest
 
 
 def main():
-    args = parse_arguments()
+    args, rest = parse_arguments()
     if args.mode == "frames":
         import frames
         sys.exit(frames.main(["--build", args.build] if args.build else []))
+    if args.mode == "web":
+        import web
+        sys.exit(web.main(rest))
     if args.pin is not None:
         os.sched_setaffinity(0, {args.pin})
     build = release_build(args.build)

@@ -1,0 +1,192 @@
+// What the page calls in the module: the same conversions palconv and
+// unpalconv run, on bytes in the module's memory. Each call that can be
+// refused returns 1 when done and 0 when refused, and leaves what it made
+// in the output, or the refusal, in the programs' own words, in the
+// message; both stay until the next call. The page owns what it allocates.
+// An offset or a count below zero is one not given, as an option left out.
+#include "conversion.hpp"
+#include "failure_text.hpp"
+#include "picker.hpp"
+#include "picture_slot.hpp"
+#include "runs.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#define PALCONV_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+namespace {
+
+std::string output;
+std::string message;
+
+std::string_view text(const void* bytes, std::size_t size)
+{
+    return {static_cast<const char*>(bytes), size};
+}
+
+std::optional<std::uint64_t> given(std::int64_t number)
+{
+    return number < 0 ? std::nullopt : std::optional<std::uint64_t>(static_cast<std::uint64_t>(number));
+}
+
+word_range range_of(std::int64_t offset, std::int64_t count)
+{
+    return {given(offset).value_or(0), given(count)};
+}
+
+// How many bytes of words a run reads from a file of `size` bytes: those
+// of `range` that the file holds, or every byte without a range.
+std::size_t bytes_of_words(std::size_t size, const std::optional<word_range>& range)
+{
+    if (!range) {
+        return size;
+    }
+    const std::uint64_t left = size - std::min<std::uint64_t>(range->offset, size);
+    return static_cast<std::size_t>(range->count ? std::min(*range->count * WORD_SIZE, left) : left);
+}
+
+// Begins a call: what the last one made is let go first, so that no two
+// outputs are held at once.
+std::string& begin()
+{
+    std::string().swap(output);
+    message.clear();
+    return output;
+}
+
+// Ends a call: 1 and the output kept when done, 0 and the message when
+// refused, in the words the programs print before their usage text.
+int finish(const result& outcome, const web::run_names& names)
+{
+    if (outcome.done()) {
+        return 1;
+    }
+    message = web::failure_text(outcome, names);
+    std::string().swap(output);
+    return 0;
+}
+
+} // namespace
+
+PALCONV_EXPORT(palconv_alloc) void* palconv_alloc(std::size_t size)
+{
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+PALCONV_EXPORT(palconv_free) void palconv_free(void* bytes)
+{
+    std::free(bytes);
+}
+
+PALCONV_EXPORT(palconv_output) const char* palconv_output()
+{
+    return output.data();
+}
+
+PALCONV_EXPORT(palconv_output_size) std::size_t palconv_output_size()
+{
+    return output.size();
+}
+
+PALCONV_EXPORT(palconv_message) const char* palconv_message()
+{
+    return message.data();
+}
+
+PALCONV_EXPORT(palconv_message_size) std::size_t palconv_message_size()
+{
+    return message.size();
+}
+
+// The palette `palconv --format=FORMAT [--offset=OFFSET [--count=COUNT]]
+// INPUT OUTPUT` writes, INPUT naming the file of `size` bytes at `file`;
+// OUTPUT names a GIMP palette.
+PALCONV_EXPORT(palconv_write)
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): in the order module.js passes them
+int palconv_write(const char* format, std::size_t format_size, const std::uint8_t* file, std::size_t size,
+                  std::int64_t offset, std::int64_t count, const char* output_name, std::size_t output_size,
+                  const char* input_name, std::size_t input_size)
+{
+    const std::optional<word_range> range =
+        offset < 0 ? std::nullopt : std::optional<word_range>(range_of(offset, count));
+    // Room for a raw palette of those words, the smallest a format makes
+    // of many, so that a large one is not copied as it grows.
+    begin().reserve((bytes_of_words(size, range) + 1) / WORD_SIZE * ENTRY_SIZE +
+                    PALETTE_ENTRY_COUNT * ENTRY_SIZE);
+    const web::run_names names = {text(input_name, input_size), text(output_name, output_size), {}};
+    const std::optional<palette_format> named = palette_format_named(text(format, format_size));
+    if (!named) {
+        return finish(result::refused("is no format's name"), {text(format, format_size), {}, {}});
+    }
+    return finish(web::convert_words(*named, text(file, size), range, names.output, output), names);
+}
+
+// The file `unpalconv --into=FILE --offset=OFFSET [--count=COUNT] PALETTE
+// OUTPUT` writes, FILE being `file_name`, of `file_size` bytes at `file`,
+// and PALETTE `name`, of `size` bytes at `bytes`; a PNG's pixels are the
+// ones handed over by palconv_picture just before, if any.
+PALCONV_EXPORT(palconv_import)
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): in the order module.js passes them
+int palconv_import(const std::uint8_t* file, std::size_t file_size, std::int64_t offset, std::int64_t count,
+                   const char* file_name, std::size_t file_name_size, const std::uint8_t* bytes,
+                   std::size_t size, const char* name, std::size_t name_size)
+{
+    begin().reserve(file_size);
+    const result patched = web::patch_back(text(bytes, size), text(name, name_size), text(file, file_size),
+                                           range_of(offset, count), output);
+    web::forget_picture();
+    return finish(patched, {text(name, name_size), {}, text(file_name, file_name_size)});
+}
+
+// Hands over the browser's decoding of the next palette read, as 8-bit
+// RGBA, `width` by `height`; no pixels when the browser could not read it.
+PALCONV_EXPORT(palconv_picture)
+void palconv_picture(std::size_t width, std::size_t height, const std::uint8_t* rgba)
+{
+    web::hand_over_picture(width, height, rgba);
+}
+
+// The file NAME of `size` bytes at `file` with the COUNT words at byte
+// OFFSET made the `words_size` bytes at `words`, as unpalconv --into patches
+// them from a palette of those words.
+PALCONV_EXPORT(palconv_patch)
+int palconv_patch(const std::uint8_t* file, std::size_t size, std::int64_t offset, std::int64_t count,
+                  const std::uint8_t* words, std::size_t words_size, const char* name, std::size_t name_size)
+{
+    begin().reserve(size);
+    const result put =
+        web::patch_words(text(file, size), range_of(offset, count), text(words, words_size), output);
+    return finish(put, {"the words", {}, text(name, name_size)});
+}
+
+// Done when the file NAME, of `size` bytes, holds COUNT words at byte
+// OFFSET; refused in palconv's words otherwise.
+PALCONV_EXPORT(palconv_range)
+int palconv_range(std::size_t size, std::int64_t offset, std::int64_t count, const char* name,
+                  std::size_t name_size)
+{
+    begin();
+    return finish(check_word_range(size, range_of(offset, count)), {text(name, name_size), {}, {}});
+}
+
+// One red, green and blue level for each word, three bytes an entry.
+PALCONV_EXPORT(palconv_colours) void palconv_colours(const std::uint8_t* words, std::size_t size)
+{
+    memory_source input(text(words, size));
+    string_sink entries(begin());
+    // Memory is read and written without a fault.
+    static_cast<void>(convert_colour_words(input, entries));
+    output.resize((size + 1) / WORD_SIZE * ENTRY_SIZE);
+}
+
+// Every colour a word can hold, as web::picker_words lays them out.
+PALCONV_EXPORT(palconv_picker) void palconv_picker()
+{
+    begin() = web::picker_words();
+}

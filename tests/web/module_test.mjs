@@ -1,0 +1,109 @@
+// The page's module under Node's WASI, held to the programs built for this
+// machine: every format written from inputs of every size that matters,
+// whole and from an odd offset, and patched back into the words' file,
+// gives palconv's and unpalconv's bytes, or their message.
+// What a compiler for another processor and memory model could break (a
+// stack that overflows into the data, a 32-bit size) shows up here without
+// a browser.
+//
+// Usage: node --no-warnings module_test.mjs MODULE PALCONV UNPALCONV
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { WASI } from "node:wasi";
+
+const [modulePath, palconv, unpalconv] = process.argv.slice(2).map((path) => resolve(path));
+const FORMATS = { raw: ".pal", act: ".act", jasc: ".jasc", riff: ".riff", gpl: ".gpl", hex: ".hex",
+  paintnet: ".txt", png: ".png" };
+// Sizes in bytes, each at a limit: none; a lone byte; fewer words than a
+// padded palette; one word past an Adobe Color Table; past a picture's
+// 4096 entries; past the 65535 a JASC or RIFF palette counts; and past the
+// block of 32768 words that the conversions read at a time.
+const SIZES = [0, 1, 129, 2 * 257, 2 * 4097, 2 * 65536, 2 * 98304 + 1];
+
+const wasi = new WASI({ version: "preview1" });
+const { instance } = await WebAssembly.instantiate(readFileSync(modulePath), wasi.getImportObject());
+wasi.initialize(instance);
+const x = instance.exports;
+const text = new TextDecoder();
+
+// Calls the export `name` with each of `inputs`, bytes or text, placed in
+// the module's memory as a pointer and a size; a BigInt, an offset or a
+// count, is passed as it is.
+function call(name, ...inputs) {
+  const args = [];
+  const placed = [];
+  for (const input of inputs) {
+    if (typeof input === "bigint") {
+      args.push(input);
+      continue;
+    }
+    const bytes = typeof input === "string" ? new TextEncoder().encode(input) : input;
+    const pointer = x.palconv_alloc(bytes.length);
+    new Uint8Array(x.memory.buffer).set(bytes, pointer);
+    args.push(pointer, bytes.length);
+    placed.push(pointer);
+  }
+  const done = x[name](...args);
+  for (const pointer of placed) x.palconv_free(pointer);
+  if (!done) return { message: text.decode(new Uint8Array(x.memory.buffer, x.palconv_message(), x.palconv_message_size())) };
+  return { bytes: Buffer.from(new Uint8Array(x.memory.buffer, x.palconv_output(), x.palconv_output_size())) };
+}
+
+// What a program made of `args` in `dir` into OUTPUT, made anew: the
+// bytes, or the first line it printed on refusing.
+function program(path, args, output, dir) {
+  rmSync(join(dir, output), { force: true });
+  const run = spawnSync(path, args, { cwd: dir, timeout: 30000 });
+  if (run.status === 0) return { bytes: readFileSync(join(dir, output)) };
+  if (run.status !== 1) throw new Error(`${path} ${args.join(" ")}: status ${run.status} ${run.stderr}`);
+  return { message: text.decode(run.stdout).split("\n")[0] };
+}
+
+function same(got, want, what) {
+  const equal = got.bytes && want.bytes ? got.bytes.equals(want.bytes) : got.message === want.message;
+  if (!equal) {
+    const tell = (o) => (o.bytes ? `${o.bytes.length} bytes` : JSON.stringify(o.message));
+    throw new Error(`${what}: the module gave ${tell(got)}, the program ${tell(want)}`);
+  }
+}
+
+const dir = mkdtempSync(join(tmpdir(), "palconv-module-"));
+let checked = 0;
+try {
+  let seed = 12345;
+  for (const size of SIZES) {
+    const words = Buffer.alloc(size);
+    for (let i = 0; i < size; i++) words[i] = (seed = (seed * 1103515245 + 12345) >>> 0) >>> 24;
+    writeFileSync(join(dir, "words.bin"), words);
+    // Every word, and those after the first byte, which start it at an odd
+    // byte; one word where there is none, which both refuse, since a count
+    // of none is a usage error.
+    const count = BigInt(Math.max(1, Math.floor(size / 2)));
+    const fromOdd = BigInt(Math.max(1, Math.floor((size - 1) / 2)));
+    for (const [format, ending] of Object.entries(FORMATS)) {
+      const name = `colours${ending}`;
+      const ranged = program(palconv, [`--format=${format}`, "--offset=1", `--count=${fromOdd}`, "words.bin", name],
+        name, dir);
+      same(call("palconv_write", format, words, 1n, fromOdd, name, "words.bin"), ranged,
+        `${format} from ${fromOdd} words at byte 1 of ${size} bytes`);
+      const made = program(palconv, [`--format=${format}`, "words.bin", name], name, dir);
+      same(call("palconv_write", format, words, -1n, -1n, name, "words.bin"), made, `${format} from ${size} bytes`);
+      checked += 2;
+      // The module reads no PNG itself: the browser decodes it for the page.
+      if (!made.bytes || format === "png") continue;
+      // Then one word more than the file holds, which both refuse.
+      for (const asked of [count, count + 1n]) {
+        const back = program(unpalconv, ["--into=words.bin", "--offset=0", `--count=${asked}`, name, "back.bin"],
+          "back.bin", dir);
+        same(call("palconv_import", words, 0n, asked, "words.bin", made.bytes, name), back,
+          `${format} of ${size} bytes patched back as ${asked} words`);
+        checked++;
+      }
+    }
+  }
+} finally {
+  rmSync(dir, { recursive: true, force: true });
+}
+console.log(`${checked} conversions as palconv and unpalconv make them`);

@@ -41,7 +41,11 @@ def gimp_2_10():
     for name in ["gimp-console-2.10", "gimp-console", "gimp"]:
         program = shutil.which(name)
         if program:
-            version = subprocess.run([program, "--version"], capture_output=True, text=True, timeout=GIMP_TIMEOUT)
+            # Even asked its version, GIMP makes folders in the home
+            # directory it is given: a throwaway one, never the caller's.
+            with tempfile.TemporaryDirectory(prefix="palconv-gimp-") as home:
+                version = subprocess.run([program, "--version"], capture_output=True, text=True,
+                                         timeout=GIMP_TIMEOUT, env={"PATH": "/usr/bin:/bin", "HOME": home})
             if "version 2.10" in version.stdout:
                 return program
     raise Skipped("needs GIMP 2.10 (Debian's gimp), whose Script-Fu calls the case makes")

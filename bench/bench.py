@@ -12,9 +12,10 @@ machine's drift hits both sides alike:
     on a 128-byte input, where start-up is all there is;
   - unpalconv the same way: against the I/O floor of its own output on a
     large palette, and against the minimal converter on a 384-byte one;
-  - palconv writing a GIMP palette and a hex list of 64 MiB of colour words,
-    each against the I/O floor for as many output bytes, and unpalconv
-    reading them back against the floor for reading them;
+  - palconv writing each text palette (a GIMP palette, a hex list and a
+    Paint.NET palette of 64 MiB of colour words, a JASC palette of the
+    65,535 it holds), each against the I/O floor for as many output bytes,
+    and unpalconv reading them back against the floor for reading them;
 then counts instructions per colour word with callgrind, for palconv and for
 a palconv with only the portable loop, and has the kernel report peak
 memory for a large and a small input. Prints the README's table in
@@ -37,6 +38,13 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build" / "release"
 MIB = 1 << 20
+# The most entries a JASC palette holds.
+JASC_ENTRIES = 65535
+# The text formats, each with its input's name, its size in words, and the
+# alternating pairs it takes: a JASC palette is small enough that start-up
+# is much of it, and needs more pairs for a steady median.
+TEXT_FORMATS = {"gpl": ("64MiB", 32 * MIB, 1), "hex": ("64MiB", 32 * MIB, 1),
+                "paintnet": ("64MiB", 32 * MIB, 1), "jasc": ("jasc", JASC_ENTRIES, 25)}
 
 
 def run(command):
@@ -108,7 +116,7 @@ def main():
     parser.add_argument("--pin", type=int, metavar="CPU",
                         help="run everything on this processor alone, as taskset -c CPU would")
     parser.add_argument("--formats-only", action="store_true",
-                        help="measure only the GIMP palette's and the hex list's ways there and back")
+                        help="measure only the text palettes' ways there and back")
     parser.add_argument("--start-up-only", action="store_true",
                         help="measure only the small inputs, where start-up is all there is")
     args = parser.parse_args()
@@ -127,7 +135,7 @@ def main():
     with scratch_directory() as directory:
         d = Path(directory)
         storage = file_system_of(d)
-        inputs = {"128B": 128, "384B.pal": 384, "64MiB": 64 * MIB}
+        inputs = {"128B": 128, "384B.pal": 384, "64MiB": 64 * MIB, "jasc": 2 * JASC_ENTRIES}
         if not args.start_up_only and not args.formats_only:
             inputs.update({"large": args.mib * MIB, "4MiB": 4 * MIB, "1KiB": 1024,
                            "large.pal": args.mib * MIB // 3 * 3})
@@ -206,21 +214,23 @@ def print_large(args, f):
 
 
 def measure_formats(args, d, palconv, unpalconv, floor):
-    """For each text format streamed in constant memory: palconv writing it
-    from 64 MiB of random colour words and unpalconv reading it back, each
-    against the I/O floor for the same bytes in and out."""
-    words = str(d / "64MiB.bin")
+    """For each text format: palconv writing it from random colour words and
+    unpalconv reading it back, each against the I/O floor for the same bytes
+    in and out."""
     figures = {}
-    for name in ["gpl", "hex"]:
+    for name, (source, word_count, more_pairs) in TEXT_FORMATS.items():
+        words = str(d / f"{source}.bin")
         palette, back = str(d / f"out.{name}"), str(d / "back.bin")
+        pairs = args.pairs * more_pairs
         run([palconv, "-f", name, words, palette])
         size = os.path.getsize(palette)
         figures[name, "write"] = alternate([[palconv, "-f", name, words, palette],
-                                            [floor, "--to", str(size), words, str(d / "floor.out")]], args.pairs)
+                                            [floor, "--to", str(size), words, str(d / "floor.out")]], pairs)
         figures[name, "read"] = alternate([[unpalconv, "-f", name, palette, back],
-                                           [floor, "--to", str(64 * MIB), palette, str(d / "floor.out")]],
-                                          args.pairs)
+                                           [floor, "--to", str(2 * word_count), palette, str(d / "floor.out")]],
+                                          pairs)
         figures[name, "size"] = size
+        figures[name, "pairs"] = pairs
         figures[name, "memory"] = (peak_memory(palconv, "-f", name, words, palette),
                                    peak_memory(unpalconv, "-f", name, palette, back))
         os.unlink(palette)
@@ -228,13 +238,15 @@ def measure_formats(args, d, palconv, unpalconv, floor):
 
 
 def print_formats(args, f):
-    for name in ["gpl", "hex"]:
+    for name, (_, word_count, _) in TEXT_FORMATS.items():
         (there, there_floor), (back, back_floor) = f[name, "write"], f[name, "read"]
-        print(f"| {name}, 64 MiB of colour words to {f[name, 'size'] / MIB:.0f} MiB: palconv / I/O floor "
-              f"(median of {args.pairs} alternating pairs) | {there * 1000:.0f} ms / {there_floor * 1000:.0f} ms = "
+        pairs = f[name, "pairs"]
+        words = f"{2 * word_count / MIB:.0f} MiB" if word_count >= MIB else f"{word_count} words"
+        print(f"| {name}, {words} of colour words to {f[name, 'size'] / MIB:.1f} MiB: palconv / I/O floor "
+              f"(median of {pairs} alternating pairs) | {there * 1000:.1f} ms / {there_floor * 1000:.1f} ms = "
               f"{there / there_floor:.2f} |")
-        print(f"| {name}, back to 64 MiB of colour words: unpalconv / I/O floor (median of {args.pairs} "
-              f"alternating pairs) | {back * 1000:.0f} ms / {back_floor * 1000:.0f} ms = {back / back_floor:.2f} |")
+        print(f"| {name}, back to {words} of colour words: unpalconv / I/O floor (median of {pairs} "
+              f"alternating pairs) | {back * 1000:.1f} ms / {back_floor * 1000:.1f} ms = {back / back_floor:.2f} |")
         print(f"| {name}, peak memory there / back | {f[name, 'memory'][0]} KiB / {f[name, 'memory'][1]} KiB |")
 
 

@@ -2,60 +2,15 @@
 // right-aligned in three columns; read by GIMP's rules: the header line,
 // optional Name: and Columns: lines, # comments, and for each entry three
 // integers and an optional name. Both ways in constant memory.
-#include "codecs.hpp"
-#include "common.hpp"
-#include "gpl_lines.hpp"
-#include "text_writer.hpp"
+#include "entry_lines.hpp"
+#include "text_format.hpp"
 
 #include <algorithm>
-#include <string>
+#include <array>
 
 namespace formats {
 
 namespace {
-
-constexpr std::size_t PREFIX_WIDTH = 12; // "RRR GGG BBB\t"
-
-entry_texts<PREFIX_WIDTH> make_prefixes()
-{
-    entry_texts<PREFIX_WIDTH> texts;
-    texts.length = PREFIX_WIDTH;
-    for (std::size_t value = 0; value < texts.text.size(); ++value) {
-        const palette_entry entry = decode_colour_word(static_cast<std::uint16_t>(value));
-        char* out = texts.text[value].data();
-        for (std::size_t k = 0; k < ENTRY_SIZE; ++k, out += 4) {
-            const unsigned level = entry[k];
-            out[0] = level >= 100 ? static_cast<char>('0' + level / 100) : ' ';
-            out[1] = level >= 10 ? static_cast<char>('0' + level / 10 % 10) : ' ';
-            out[2] = static_cast<char>('0' + level % 10);
-            out[3] = k + 1 < ENTRY_SIZE ? ' ' : '\t';
-        }
-    }
-    return texts;
-}
-
-// "Index K\n" for K counting up from 0, kept as text and counted up in it.
-class index_text {
-public:
-    index_text() : text_("Index 0\n") {}
-    [[nodiscard]] const char* data() const { return text_.data(); }
-    [[nodiscard]] std::size_t size() const { return text_.size(); }
-    void count_up()
-    {
-        std::size_t digit = text_.size() - 2; // the last digit, before the line end
-        while (text_[digit] == '9') {
-            text_[digit--] = '0';
-        }
-        if (text_[digit] == ' ') {
-            text_.insert(digit + 1, 1, '1');
-        } else {
-            ++text_[digit];
-        }
-    }
-
-private:
-    std::string text_;
-};
 
 // The name as one line: a file name may hold any byte but the separator.
 std::string one_line(std::string_view name)
@@ -66,74 +21,160 @@ std::string one_line(std::string_view name)
     return line;
 }
 
+std::string header(std::string_view name, std::size_t /*count*/)
+{
+    return "GIMP Palette\nName: " + one_line(name) + "\nColumns: 16\n#\n";
+}
+
+// "RRR GGG BBB" and a tab, before the entry's index.
+void entry_text(const palette_entry& entry, std::string& text)
+{
+    for (std::size_t k = 0; k < entry.size(); ++k) {
+        const std::string number = std::to_string(entry[k]);
+        text += std::string(3 - number.size(), ' ') + number + (k + 1 < entry.size() ? ' ' : '\t');
+    }
+}
+
 bool starts_with(std::string_view text, std::string_view start)
 {
     return text.substr(0, start.size()) == start;
 }
 
-// Takes three numbers, and then nothing or a blank and a name, from `line`.
-bool take_entry(std::string_view line, std::array<std::uint8_t, 3>& levels)
+bool skips(std::string_view line)
+{
+    return line.empty() || line[0] == '#' || trim(line).empty();
+}
+
+result read_header(std::optional<std::string_view> line, std::size_t number, header_state& state)
+{
+    if (number == 1) {
+        return line && starts_with(*line, "GIMP Palette") ? result{}
+                                                          : not_a_palette(1, "expected GIMP Palette");
+    }
+    if (line && !skips(*line) && !starts_with(*line, "Name:") && !starts_with(*line, "Columns:")) {
+        state.over = true;
+        state.in_body = true;
+    }
+    return {};
+}
+
+// Three numbers, and then nothing or a blank and a name.
+bool parse(std::string_view line, palette_entry& levels)
 {
     return take_level(line, levels[0]) && take_level(line, levels[1]) && take_level(line, levels[2]) &&
            (line.empty() || is_blank(line.front()));
 }
 
+#if defined(__SSE2__) && !defined(PALCONV_PORTABLE_ONLY)
+// "RRR GGG BBB" at `numbers`: each number right-aligned in three columns,
+// spaces only before its digits, and a space between. All sixteen bytes
+// loaded at once are looked at together, since numbers of one, two and
+// three digits come in no order that a branch would guess.
+bool aligned_levels(const char* numbers, palette_entry& levels)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(numbers));
+    const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+    const auto digit = static_cast<unsigned>(_mm_movemask_epi8(digits));
+    const auto space = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+    // Bits 0-2, 4-6 and 8-10 are the numbers' columns: the last of each a
+    // digit, the first two digits or spaces, the first a space where the
+    // second is. Bits 3 and 7 are the spaces between.
+    const unsigned wrong = (~digit & 0x444U) | (~space & 0x88U) | (~(digit | space) & 0x333U) |
+                           ((space & 0x222U) >> 1U & ~space & 0x111U);
+    // Each column's digit times 100, 10 or 1, spaces as zeros, summed in
+    // pairs of columns and then pairs of pairs.
+    const __m128i kept = _mm_and_si128(values, digits);
+    const __m128i weights = _mm_setr_epi16(100, 10, 1, 0, 100, 10, 1, 0);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(kept, zero), weights);
+    const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(kept, zero), weights);
+    const __m128i red_green = _mm_add_epi32(low, _mm_shuffle_epi32(low, 0xB1));
+    const __m128i blue = _mm_add_epi32(high, _mm_shuffle_epi32(high, 0xB1));
+    const auto red = static_cast<unsigned>(_mm_cvtsi128_si32(red_green));
+    const auto green = static_cast<unsigned>(_mm_extract_epi16(red_green, 4));
+    const auto blue_value = static_cast<unsigned>(_mm_cvtsi128_si32(blue));
+    levels = {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+              static_cast<std::uint8_t>(blue_value)};
+    return (wrong | ((red | green | blue_value) & ~0xFFU)) == 0;
+}
+#else
+// What each byte is in a column of a right-aligned number: a digit's value,
+// SPACE, or NEITHER.
+constexpr std::uint8_t SPACE = 0x40;
+constexpr std::uint8_t NEITHER = 0x80;
+
+constexpr std::array<std::uint8_t, 256> make_column_table()
+{
+    std::array<std::uint8_t, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) {
+        table[byte] = byte >= '0' && byte <= '9' ? static_cast<std::uint8_t>(byte - '0')
+                      : byte == ' '              ? SPACE
+                                                 : NEITHER;
+    }
+    return table;
+}
+constexpr std::array<std::uint8_t, 256> column_table = make_column_table();
+
+// The number right-aligned in the three columns at `column`: spaces only
+// before its digits. Bitwise throughout, since numbers of one, two and
+// three digits come in no order that a branch would guess.
+unsigned aligned_level(const char* column, std::uint8_t& level)
+{
+    const unsigned first = column_table[static_cast<std::uint8_t>(column[0])];
+    const unsigned second = column_table[static_cast<std::uint8_t>(column[1])];
+    const unsigned third = column_table[static_cast<std::uint8_t>(column[2])];
+    // A space's value bits are zero, so it counts as a leading zero.
+    const unsigned value = (first & 0xFU) * 100 + (second & 0xFU) * 10 + (third & 0xFU);
+    level = static_cast<std::uint8_t>(value);
+    return ((first | second | third) & NEITHER) | (third & SPACE) | (second & ~first & SPACE) |
+           (value & ~0xFFU);
+}
+
+// "RRR GGG BBB" at `numbers`, as above.
+bool aligned_levels(const char* numbers, palette_entry& levels)
+{
+    const unsigned wrong = aligned_level(numbers, levels[0]) | aligned_level(numbers + 4, levels[1]) |
+                           aligned_level(numbers + 8, levels[2]) | static_cast<unsigned>(numbers[3] != ' ') |
+                           static_cast<unsigned>(numbers[7] != ' ');
+    return wrong == 0;
+}
+#endif
+
+// "RRR GGG BBB", and then nothing or a blank and a name.
+struct aligned_line {
+    static bool take(const char* line, const char* stop, palette_entry& levels)
+    {
+        constexpr std::ptrdiff_t NUMBERS = 11;
+        return stop - line >= NUMBERS && aligned_levels(line, levels) &&
+               (stop - line == NUMBERS || is_blank(line[NUMBERS]));
+    }
+};
+
 } // namespace
+
+const text_format gpl_format = {
+    header,
+    entry_text,
+    true,
+    0,
+    "",
+    read_header,
+    skips,
+    parse,
+    "expected three numbers from 0 to 255",
+    false,
+    take_ended_lines<aligned_line>,
+};
 
 result write_gpl(const write_request& request)
 {
-    static const entry_texts<PREFIX_WIDTH> prefixes = make_prefixes();
-    const std::string header = "GIMP Palette\nName: " + one_line(request.palette_name) + "\nColumns: 16\n#\n";
-    if (result written = request.out.write(reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
-        !written.done()) {
-        return written;
-    }
-    text_block block(request.out);
-    index_text index;
-    return write_entries(request.words, block, [&block, &index](std::uint16_t word) {
-        char* out = block.end();
-        std::memcpy(out, prefixes.text[word & 0xFFFU].data(), PREFIX_WIDTH);
-        std::copy(index.data(), index.data() + index.size(), out + PREFIX_WIDTH);
-        block.grow(PREFIX_WIDTH + index.size());
-        index.count_up();
-    });
+    return write_text(gpl_format, request);
 }
 
 result read_gpl(const read_request& request)
 {
-    line_reader lines(request.input);
-    std::string_view line;
-    bool more = false;
-    if (result read = lines.next(line, more); !read.done()) {
-        return read;
-    }
-    if (!more || !starts_with(line, "GIMP Palette")) {
-        return not_a_palette(1, "expected GIMP Palette");
-    }
-    word_output words(request.words, false);
-    bool in_header = true;
-    for (;;) {
-        if (result read = lines.next(line, more); !read.done() || !more) {
-            return read.done() ? words.finish() : read;
-        }
-        if (line.empty() || line[0] == '#' || trim(line).empty()) {
-            continue;
-        }
-        if (in_header && (starts_with(line, "Name:") || starts_with(line, "Columns:"))) {
-            continue;
-        }
-        in_header = false;
-        std::array<std::uint8_t, 3> levels{};
-        if (!take_entry(line, levels)) {
-            return not_a_palette(lines.number(), "expected three numbers from 0 to 255");
-        }
-        if (result added = words.add(levels[0], levels[1], levels[2]); !added.done()) {
-            return added;
-        }
-        if (result taken = take_aligned_entry_lines(lines, words); !taken.done()) {
-            return taken;
-        }
-    }
+    return read_text(gpl_format, request);
 }
 
 } // namespace formats

@@ -1,0 +1,215 @@
+// The one reading loop of the text palettes. The lines are split in one
+// buffer that the loop owns; the header is read by the format's own rule,
+// and then each line is skipped or read as an entry. Where the format has
+// a fast reading, the loop hands it the whole lines buffered, and reads the
+// general way the line where it stops.
+#include "entry_lines.hpp"
+#include "text_format.hpp"
+
+#include <cstring>
+#include <vector>
+
+namespace formats {
+
+namespace {
+
+constexpr std::size_t BUFFER = 1U << 17U;
+// The most of a line that is kept: the rest of a longer one is dropped.
+constexpr std::size_t MAX_LINE = 1024;
+
+class text_reader {
+public:
+    text_reader(const text_format& format, const read_request& request, text_reading how)
+        : format_(format), in_(request.input), words_(request.words, format.most_entries != 0), how_(how),
+          buffer_(BUFFER + LOOK_PAST)
+    {
+        header_.over = format.read_header == nullptr;
+    }
+
+    result run();
+
+private:
+    result fill();
+    [[nodiscard]] std::size_t line_feed(std::size_t scanned) const;
+    result next_line(std::string_view& line, bool& more);
+    result take_fast_lines();
+    result take_line(std::string_view line);
+    result finish();
+    [[nodiscard]] std::string mismatch() const
+    {
+        return "the count says " + std::to_string(*header_.count) + " but ";
+    }
+
+    const text_format& format_;
+    byte_source& in_;
+    word_output words_;
+    text_reading how_;
+    std::vector<char> buffer_;
+    std::size_t start_ = 0; // of the next line
+    std::size_t end_ = 0;   // of what is buffered
+    bool at_end_ = false;
+    bool started_ = false;
+    std::size_t number_ = 0; // of the last line given
+    std::size_t entries_ = 0;
+    header_state header_;
+    palette_entry levels_{};
+    std::string cut_line_; // the kept part of a line longer than the buffer
+    bool cut_ = false;
+};
+
+// Moves what is left of the last line to the front, and fills the rest.
+result text_reader::fill()
+{
+    const std::size_t kept = end_ - start_;
+    std::memmove(buffer_.data(), buffer_.data() + start_, kept);
+    start_ = 0;
+    end_ = kept;
+    const std::size_t wanted = BUFFER - kept;
+    std::size_t got = 0;
+    result read = in_.read(reinterpret_cast<std::uint8_t*>(buffer_.data() + kept), wanted, got);
+    end_ += got;
+    at_end_ = got < wanted;
+    if (!started_) {
+        started_ = true;
+        if (std::string_view(buffer_.data(), end_).substr(0, 3) == "\xEF\xBB\xBF") {
+            start_ = 3;
+        }
+    }
+    return read;
+}
+
+// Where the line at start_ ends, its line feed searched for from `scanned`
+// bytes in; npos where it is not buffered.
+std::size_t text_reader::line_feed(std::size_t scanned) const
+{
+    const char* from = buffer_.data() + start_ + scanned;
+    const auto* feed = static_cast<const char*>(std::memchr(from, '\n', end_ - start_ - scanned));
+    return feed != nullptr ? static_cast<std::size_t>(feed - buffer_.data()) : std::string_view::npos;
+}
+
+result text_reader::next_line(std::string_view& line, bool& more)
+{
+    more = true;
+    bool dropping = false;
+    std::size_t scanned = 0;
+    std::size_t feed = line_feed(0);
+    while (feed == std::string_view::npos && !(at_end_ && started_)) {
+        scanned = end_ - start_;
+        if (start_ == 0 && end_ == BUFFER) {
+            // Longer than the buffer: only its first MAX_LINE bytes are kept.
+            if (!dropping) {
+                cut_line_.assign(buffer_.data(), MAX_LINE);
+            }
+            dropping = true;
+            start_ = end_;
+            scanned = 0;
+        }
+        if (result filled = fill(); !filled.done()) {
+            return filled;
+        }
+        feed = line_feed(scanned);
+    }
+    const std::size_t stop = feed != std::string_view::npos ? feed : end_;
+    if (stop == start_ && feed == std::string_view::npos && !dropping) {
+        more = false;
+        return {};
+    }
+    line = dropping ? std::string_view(cut_line_) : std::string_view(buffer_.data() + start_, stop - start_);
+    start_ = feed != std::string_view::npos ? stop + 1 : stop;
+    ++number_;
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    cut_ = dropping || line.size() > MAX_LINE;
+    line = line.substr(0, MAX_LINE);
+    return {};
+}
+
+// Hands the fast reading the lines buffered, a block's room at a time,
+// until it stops short of a line.
+result text_reader::take_fast_lines()
+{
+    for (;;) {
+        std::size_t most = words_.room();
+        if (header_.count) {
+            most = std::min(most, *header_.count - entries_);
+        }
+        char* room = words_.end();
+        std::size_t count = 0;
+        const std::string_view ahead(buffer_.data() + start_, end_ - start_);
+        start_ += format_.fast(ahead, MAX_LINE, room, most, count);
+        if (count != 0) {
+            levels_ = levels_of_word(room + WORD_SIZE * (count - 1));
+        }
+        number_ += count;
+        entries_ += count;
+        if (result written = words_.added(count); !written.done() || count < most || most == 0) {
+            return written;
+        }
+    }
+}
+
+result text_reader::take_line(std::string_view line)
+{
+    if (!header_.over) {
+        header_.in_body = false;
+        if (result read = format_.read_header(line, number_, header_); !read.done() || !header_.in_body) {
+            return read;
+        }
+    }
+    if (header_.count && entries_ == *header_.count) {
+        return trim(line).empty() ? result{} : not_a_palette(number_, mismatch() + "more entries follow");
+    }
+    if (format_.skips != nullptr && format_.skips(line)) {
+        return {};
+    }
+    if ((cut_ && format_.refuses_cut_lines) || !format_.parse(line, levels_)) {
+        return not_a_palette(number_, format_.expected);
+    }
+    ++entries_;
+    return words_.add(levels_[0], levels_[1], levels_[2]);
+}
+
+result text_reader::finish()
+{
+    if (!header_.over) {
+        if (result read = format_.read_header(std::nullopt, number_ + 1, header_); !read.done()) {
+            return read;
+        }
+    }
+    if (header_.count && entries_ < *header_.count) {
+        return not_a_palette(number_ + 1, mismatch() + std::to_string(entries_) + " entries follow");
+    }
+    return words_.finish();
+}
+
+result text_reader::run()
+{
+    for (;;) {
+        if (how_.fast && format_.fast != nullptr && header_.over) {
+            if (result taken = take_fast_lines(); !taken.done()) {
+                return taken;
+            }
+        }
+        std::string_view line;
+        bool more = false;
+        if (result read = next_line(line, more); !read.done()) {
+            return read;
+        }
+        if (!more) {
+            return finish();
+        }
+        if (result taken = take_line(line); !taken.done()) {
+            return taken;
+        }
+    }
+}
+
+} // namespace
+
+result read_text(const text_format& format, const read_request& request, text_reading how)
+{
+    return text_reader(format, request, how).run();
+}
+
+} // namespace formats

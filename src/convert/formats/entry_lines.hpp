@@ -106,10 +106,11 @@ inline palette_entry levels_of_word(const char* word)
 // line feed or a CR LF, or null for anything else or an end not known yet.
 inline const char* after_line_end(const char* stop, const char* end)
 {
-    if (stop < end && *stop == '\n') {
+    const std::ptrdiff_t left = end - stop;
+    if (left >= 1 && stop[0] == '\n') {
         return stop + 1;
     }
-    if (end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {
+    if (left >= 2 && stop[0] == '\r' && stop[1] == '\n') {
         return stop + 2;
     }
     return nullptr;

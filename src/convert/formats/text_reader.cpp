@@ -91,10 +91,9 @@ result text_reader::next_line(std::string_view& line, bool& more)
 {
     more = true;
     bool dropping = false;
-    std::size_t scanned = 0;
     std::size_t feed = line_feed(0);
     while (feed == std::string_view::npos && !(at_end_ && started_)) {
-        scanned = end_ - start_;
+        std::size_t scanned = end_ - start_;
         if (start_ == 0 && end_ == BUFFER) {
             // Longer than the buffer: only its first MAX_LINE bytes are kept.
             if (!dropping) {

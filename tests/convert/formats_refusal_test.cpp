@@ -2,6 +2,7 @@
 // count, values out of range, lines that are no entries, pictures that are
 // no palettes. A palette refused within its first block writes nothing.
 #include "byte_doubles.hpp"
+#include "conversion.hpp"
 #include "formats.hpp"
 #include "formats_fixture.hpp"
 #include "png_maker.hpp"
@@ -21,9 +22,6 @@ struct refusal {
     std::optional<palette_format> format;
     bytes palette;
     const char* detail;
-    // False only where the whole entries go out before the refusal: a raw
-    // palette whose size was not known first.
-    bool writes_nothing = true;
 };
 
 // One colour row of the picture: n swatches one pixel square.
@@ -131,7 +129,7 @@ std::vector<refusal> refusals()
          "is not a palette: its entry count 257 is not 1 to 256"},
         // raw keeps its own two messages
         {std::nullopt, bytes(770, '\0'),
-         "is not a palette: 770 bytes is not a whole number of 3-byte entries", false},
+         "is not a palette: 770 bytes is not a whole number of 3-byte entries"},
         {std::nullopt, bytes(768, '\0') + "\x00\x00\xFF\xFF"s,
          "is not a palette: its entry count 0 is not 1 to 256"},
         // png
@@ -161,11 +159,7 @@ TEST(format_refusals, each_reader_refuses_what_is_not_its_palette_and_writes_not
         const formats_fixture::written refused = formats_fixture::read(each.format, each.palette);
         EXPECT_EQ(refused.outcome.what, result::outcome::refused_input) << each.detail;
         EXPECT_EQ(refused.outcome.detail, each.detail);
-        if (each.writes_nothing) {
-            EXPECT_EQ(refused.out, "") << each.detail;
-        } else {
-            EXPECT_NE(refused.out, "") << each.detail;
-        }
+        EXPECT_EQ(refused.out, "") << each.detail;
     }
 }
 
@@ -179,18 +173,47 @@ TEST(format_refusals, a_known_raw_size_is_refused_before_anything_is_read_past_t
     EXPECT_LE(source.served(), peeking_source::MOST_AHEAD);
 }
 
-TEST(format_refusals, a_streamed_palette_writes_its_first_blocks_before_a_late_fault)
+// A streamed palette whose fault comes after `good` white entries, and then
+// more of them, as a file whose size says nothing.
+struct late_fault {
+    palette_format format;
+    bytes head;
+    bytes entry; // white
+    bytes fault;
+};
+
+TEST(format_refusals, a_streamed_palette_writes_nothing_before_a_fault_in_its_first_block_then_whole_blocks)
 {
-    // Constant memory: a fault far in is found after blocks were written.
-    bytes hex;
-    for (int i = 0; i < 100000; ++i) {
-        hex += "ffffff\n";
+    for (const late_fault& each : std::vector<late_fault>{
+             // Read the fast way, and the general way.
+             {palette_format::hex, "", "ffffff\n", "nonsense\n"},
+             {palette_format::hex, "", "  #FFFFFF\r\n", "fffff\r\n"},
+             {palette_format::gpl, "GIMP Palette\n", "255 255 255\tIndex\n", "255 255\n"},
+             {palette_format::gpl, "GIMP Palette\r\n", "255 255 255\r\n", "255 255 256\r\n"},
+             {palette_format::paintnet, "", "FFFFFFFF\r\n", "FFFFFF\r\n"},
+             {palette_format::paintnet, "", "\tffffffff\n", "ffffffff ;\n"},
+             // A raw palette cut short, its size known only at its end.
+             {palette_format::raw, "", "\xFF\xFF\xFF", "\xFF"},
+         }) {
+        for (const std::size_t good :
+             std::vector<std::size_t>{BLOCK_WORDS - 1, BLOCK_WORDS, 3 * BLOCK_WORDS + 5}) {
+            bytes palette = each.head;
+            for (std::size_t i = 0; i < good; ++i) {
+                palette += each.entry;
+            }
+            palette += each.fault;
+            for (std::size_t i = 0; each.format != palette_format::raw && i < 1000; ++i) {
+                palette += each.entry;
+            }
+            const formats_fixture::written refused = formats_fixture::read(each.format, palette, "x");
+            EXPECT_EQ(refused.outcome.what, result::outcome::refused_input) << each.entry << good;
+            bytes whole_blocks;
+            for (std::size_t i = 0; i < good / BLOCK_WORDS * BLOCK_WORDS; ++i) {
+                whole_blocks += "\xEE\x0E"s;
+            }
+            EXPECT_EQ(refused.out, whole_blocks) << each.entry << good;
+        }
     }
-    const formats_fixture::written refused =
-        formats_fixture::read(palette_format::hex, hex + "nonsense\n", "x");
-    EXPECT_EQ(refused.outcome.detail, "is not a palette: line 100001: expected a colour as rrggbb");
-    EXPECT_GT(refused.out.size(), 0U);
-    EXPECT_LT(refused.out.size(), 200000U);
 }
 
 } // namespace

@@ -41,6 +41,42 @@ TEST(formats, read_the_fixture_in_every_format_forced_and_told)
     }
 }
 
+// The text with every line end, LF or CR LF, made `end`.
+bytes with_line_ends(const bytes& text, const bytes& end)
+{
+    bytes made;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue;
+        }
+        made += text[i] == '\n' ? end : bytes(1, text[i]);
+    }
+    return made;
+}
+
+TEST(formats, text_lines_end_at_an_lf_a_cr_lf_or_a_lone_cr)
+{
+    for (const fixture& each : fixtures()) {
+        if (each.format == palette_format::raw || each.format == palette_format::act ||
+            each.format == palette_format::riff) {
+            continue;
+        }
+        // As .NET reads Paint.NET's lines, and as old Mac editors end them.
+        for (const char* end : {"\n", "\r\n", "\r"}) {
+            const written back = read(each.format, with_line_ends(each.palette, end));
+            EXPECT_TRUE(back.outcome.done()) << back.outcome.detail;
+            EXPECT_EQ(back.out, WORDS_BACK)
+                << "format " << static_cast<int>(each.format) << " ends " << end[0];
+        }
+    }
+    // Ends of every kind in one palette; a CR last of all.
+    EXPECT_EQ(read(palette_format::hex, "00204a\r\nffbd94\rffffff\n\r\r\nffffff\r").out,
+              WORDS_BACK + "\xEE\x0E"s);
+    // A lone CR ends an entry's line, so what follows it is a line of its own.
+    EXPECT_EQ(read(palette_format::gpl, "GIMP Palette\r  1   2   3 name\rmore\n").outcome.detail,
+              "is not a palette: line 3: expected three numbers from 0 to 255");
+}
+
 TEST(formats, names_and_extensions_choose_formats)
 {
     EXPECT_EQ(palette_format_named("paintnet"), palette_format::paintnet);

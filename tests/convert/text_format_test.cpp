@@ -28,12 +28,12 @@ std::vector<mixed_palette> mixed_palettes()
     return {
         {formats::gpl_format,
          "GIMP Palette\nName: x\nColumns: 16\n#\n",
-         {"  0  32  74\tIndex 0\n", "255 189 148\r\n", "  7  77   7 a name\n", "1 2 3\n", "# note\n", "\n",
+         {"  0  32  74\tIndex 0\n", "255 189 148\r\n", "  7  77   7 a name\r", "1 2 3\n", "# note\r", "\n",
           "\t0 32\t74\r\n", " 12 345  6\n"}},
-        {formats::hex_format, "", {"00204a\n", "#FFBD94\r\n", "\n", "  ffffff  \n", "#aBcDeF\n", "12345\n"}},
+        {formats::hex_format, "", {"00204a\n", "#FFBD94\r\n", "\r", "  ffffff  \n", "#aBcDeF\r", "12345\n"}},
         {formats::paintnet_format,
          "; paint.net Palette File\r\n",
-         {"FF00204A\r\n", "80ffbd94\n", "; x\r\n", " FFFFFFFF \n", "\r\n", "FFFFFFF\n"}},
+         {"FF00204A\r\n", "80ffbd94\r", "; x\r\n", " FFFFFFFF \n", "\r\n", "FFFFFFF\n"}},
     };
 }
 

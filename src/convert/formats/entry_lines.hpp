@@ -11,7 +11,8 @@
 #include <cstring>
 #include <string_view>
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(PALCONV_PORTABLE_ONLY)
+#define PALCONV_TEXT_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -21,14 +22,39 @@ namespace formats {
 // it uses none of those bytes: the reading loop's buffer has this much more.
 constexpr std::size_t LOOK_PAST = 64;
 
-// The line feeds of some text, found 64 bytes at a time ahead of the lines
-// that end at them, so that reading a line never waits for the search for
-// its end.
-class line_feeds {
-public:
-    line_feeds(const char* from, const char* end) : block_(from), end_(end) { find(); }
+// The first CR or LF in [from, end), or null. Loads up to 15 bytes past
+// `end`.
+inline const char* find_line_end(const char* from, const char* end)
+{
+#ifdef PALCONV_TEXT_SSE2
+    for (; from < end; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(ends));
+        if (found != 0) {
+            const char* first = from + __builtin_ctz(found);
+            return first < end ? first : nullptr;
+        }
+    }
+#else
+    for (; from < end; ++from) {
+        if (*from == '\n' || *from == '\r') {
+            return from;
+        }
+    }
+#endif
+    return nullptr;
+}
 
-    // The next line feed, or null where there is none before the end.
+// The CRs and LFs of some text, found 64 bytes at a time ahead of the
+// lines that end at them, so that reading a line never waits for the
+// search for its end.
+class line_ends {
+public:
+    line_ends(const char* from, const char* end) : block_(from), end_(end) { find(); }
+
+    // The next CR or LF, or null where there is none before the end.
     const char* next()
     {
         while (found_ == 0) {
@@ -38,29 +64,30 @@ public:
             }
             find();
         }
-        const char* feed = block_ + __builtin_ctzll(found_);
+        const char* found = block_ + __builtin_ctzll(found_);
         found_ &= found_ - 1;
-        return feed;
+        return found;
     }
 
 private:
     static constexpr std::ptrdiff_t BLOCK = 64;
 
-    // The feeds among the BLOCK bytes at block_, or as many as come before
+    // The ends among the BLOCK bytes at block_, or as many as come before
     // end_; loads all BLOCK of them, which LOOK_PAST allows.
     void find()
     {
         found_ = 0;
-#ifdef __SSE2__
-        const __m128i feed = _mm_set1_epi8('\n');
+#ifdef PALCONV_TEXT_SSE2
         for (std::ptrdiff_t part = 0; part < BLOCK; part += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_ + part));
-            const auto matched = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
-            found_ |= std::uint64_t{matched} << static_cast<unsigned>(part);
+            const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+            found_ |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(ends))}
+                      << static_cast<unsigned>(part);
         }
 #else
         for (std::ptrdiff_t i = 0; i < BLOCK; ++i) {
-            found_ |= std::uint64_t{block_[i] == '\n'} << static_cast<unsigned>(i);
+            found_ |= std::uint64_t{block_[i] == '\n' || block_[i] == '\r'} << static_cast<unsigned>(i);
         }
 #endif
         if (end_ - block_ < BLOCK) {
@@ -102,16 +129,17 @@ inline palette_entry levels_of_word(const char* word)
                                                          static_cast<std::uint8_t>(word[1]) << 8U));
 }
 
-// The line end at `stop`, before `end`: where the next line starts, past a
-// line feed or a CR LF, or null for anything else or an end not known yet.
+// The line end at `stop`, before `end`: where the next line starts, past an
+// LF, a CR LF or a lone CR; null for anything else, or for a CR last before
+// `end`, which may be the first of a CR LF.
 inline const char* after_line_end(const char* stop, const char* end)
 {
     const std::ptrdiff_t left = end - stop;
     if (left >= 1 && stop[0] == '\n') {
         return stop + 1;
     }
-    if (left >= 2 && stop[0] == '\r' && stop[1] == '\n') {
-        return stop + 2;
+    if (left >= 2 && stop[0] == '\r') {
+        return stop + (stop[1] == '\n' ? 2 : 1);
     }
     return nullptr;
 }
@@ -143,29 +171,36 @@ std::size_t take_short_lines(std::string_view text, std::size_t /*longest*/, cha
 
 // Takes lines of any length, as entry_lines_rule says: each call of
 // `Line::take(line, stop, levels)` is given a line's bytes before its end,
-// LF or CR LF, and returns whether the line is of its shape.
+// LF, CR LF or CR, and returns whether the line is of its shape.
 template <typename Line>
 std::size_t take_ended_lines(std::string_view text, std::size_t longest, char* words, std::size_t most,
                              std::size_t& count)
 {
     const char* line = text.data();
-    line_feeds feeds(line, line + text.size());
+    const char* const end = line + text.size();
+    line_ends ends(line, end);
     std::size_t taken = 0;
     for (; taken < most; ++taken) {
-        const char* feed = feeds.next();
-        if (feed == nullptr) {
+        const char* stop = ends.next();
+        if (stop == nullptr) {
             break;
         }
-        const char* stop = feed;
-        if (stop != line && stop[-1] == '\r') {
-            --stop;
+        const char* next = stop + 1;
+        if (*stop == '\r') {
+            if (next == end) {
+                break; // an LF may follow that is not read yet
+            }
+            if (*next == '\n') {
+                ends.next();
+                ++next;
+            }
         }
         palette_entry levels{};
         if (static_cast<std::size_t>(stop - line) > longest || !Line::take(line, stop, levels)) {
             break;
         }
         put_word(words, taken, levels);
-        line = feed + 1;
+        line = next;
     }
     count = taken;
     return static_cast<std::size_t>(line - text.data());

@@ -65,7 +65,7 @@ bool parse(std::string_view line, palette_entry& levels)
            (line.empty() || is_blank(line.front()));
 }
 
-#if defined(__SSE2__) && !defined(PALCONV_PORTABLE_ONLY)
+#ifdef PALCONV_TEXT_SSE2
 // "RRR GGG BBB" at `numbers`: each number right-aligned in three columns,
 // spaces only before its digits, and a space between. All sixteen bytes
 // loaded at once are looked at together, since numbers of one, two and

@@ -6,6 +6,7 @@
 #include "entry_lines.hpp"
 #include "text_format.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -30,7 +31,7 @@ public:
 
 private:
     result fill();
-    [[nodiscard]] std::size_t line_feed(std::size_t scanned) const;
+    [[nodiscard]] std::size_t line_end(std::size_t scanned, std::size_t& length) const;
     result next_line(std::string_view& line, bool& more);
     result take_fast_lines();
     result take_line(std::string_view line);
@@ -78,22 +79,30 @@ result text_reader::fill()
     return read;
 }
 
-// Where the line at start_ ends, its line feed searched for from `scanned`
-// bytes in; npos where it is not buffered.
-std::size_t text_reader::line_feed(std::size_t scanned) const
+// Where the line at start_ ends, its end searched for from `scanned` bytes
+// in: the offset of its LF, CR LF or lone CR, `length` being the end's; npos
+// where that is not buffered, a CR last in the buffer included while more
+// may follow it.
+std::size_t text_reader::line_end(std::size_t scanned, std::size_t& length) const
 {
-    const char* from = buffer_.data() + start_ + scanned;
-    const auto* feed = static_cast<const char*>(std::memchr(from, '\n', end_ - start_ - scanned));
-    return feed != nullptr ? static_cast<std::size_t>(feed - buffer_.data()) : std::string_view::npos;
+    const char* const end = buffer_.data() + end_;
+    const char* stop = find_line_end(buffer_.data() + start_ + scanned, end);
+    if (stop == nullptr || (*stop == '\r' && stop + 1 == end && !at_end_)) {
+        return std::string_view::npos;
+    }
+    length = *stop == '\r' && stop + 1 != end && stop[1] == '\n' ? 2 : 1;
+    return static_cast<std::size_t>(stop - buffer_.data());
 }
 
 result text_reader::next_line(std::string_view& line, bool& more)
 {
     more = true;
     bool dropping = false;
-    std::size_t feed = line_feed(0);
-    while (feed == std::string_view::npos && !(at_end_ && started_)) {
-        std::size_t scanned = end_ - start_;
+    std::size_t length = 0;
+    std::size_t stop = line_end(0, length);
+    while (stop == std::string_view::npos && !(at_end_ && started_)) {
+        // Searched again from the last byte, which may be a CR.
+        std::size_t scanned = end_ - start_ - std::min<std::size_t>(end_ - start_, 1);
         if (start_ == 0 && end_ == BUFFER) {
             // Longer than the buffer: only its first MAX_LINE bytes are kept.
             if (!dropping) {
@@ -106,19 +115,20 @@ result text_reader::next_line(std::string_view& line, bool& more)
         if (result filled = fill(); !filled.done()) {
             return filled;
         }
-        feed = line_feed(scanned);
+        stop = line_end(scanned, length);
     }
-    const std::size_t stop = feed != std::string_view::npos ? feed : end_;
-    if (stop == start_ && feed == std::string_view::npos && !dropping) {
-        more = false;
-        return {};
+    const bool ended = stop != std::string_view::npos;
+    if (!ended) {
+        if (start_ == end_ && !dropping) {
+            more = false;
+            return {};
+        }
+        stop = end_;
+        length = 0;
     }
     line = dropping ? std::string_view(cut_line_) : std::string_view(buffer_.data() + start_, stop - start_);
-    start_ = feed != std::string_view::npos ? stop + 1 : stop;
+    start_ = stop + length;
     ++number_;
-    if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
-    }
     cut_ = dropping || line.size() > MAX_LINE;
     line = line.substr(0, MAX_LINE);
     return {};

@@ -77,6 +77,43 @@ TEST(formats, text_lines_end_at_an_lf_a_cr_lf_or_a_lone_cr)
               "is not a palette: line 3: expected three numbers from 0 to 255");
 }
 
+TEST(formats, a_long_line_is_read_whole_or_refused_with_its_number_never_cut)
+{
+    struct long_line {
+        palette_format format;
+        bytes palette;
+        bytes words;        // what comes back, where it is read
+        const char* detail; // the refusal, where it is not
+    };
+    const bytes blanks(1030, ' ');
+    const bytes too_long(65537, ' ');
+    for (const long_line& each : std::vector<long_line>{
+             // Over a thousand blanks and then an entry: the entry, where
+             // cutting the line at 1,024 bytes lost it or kept the blanks alone.
+             {palette_format::hex, blanks + "ffffff\n000000\n", "\xEE\x0E\x00\x00"s, ""},
+             {palette_format::paintnet, blanks + "FFFFFFFF\r\n", "\xEE\x0E"s, ""},
+             {palette_format::gpl, "GIMP Palette\n" + blanks + "255 255 255\n0 0 0\n", "\xEE\x0E\x00\x00"s,
+              ""},
+             {palette_format::jasc, "JASC-PAL\n0100\n1\n" + blanks + "255 255 255\n", "\xEE\x0E"s, ""},
+             // Blanks and then what is no entry: refused, where the rest of
+             // a cut line was dropped.
+             {palette_format::hex, "ffffff\n" + blanks + "gg\n", "",
+              "is not a palette: line 2: expected a colour as rrggbb"},
+             {palette_format::paintnet, blanks + "FFFFFFFF FF\n", "",
+              "is not a palette: line 1: expected a colour as aarrggbb"},
+             // 65,536 bytes before the line end is the longest read.
+             {palette_format::gpl, "GIMP Palette\n#" + bytes(65535, 'x') + "\r\n0 0 0\n", "\x00\x00"s, ""},
+             {palette_format::hex, too_long + "ffffff\n", "",
+              "is not a palette: line 1: longer than 65536 bytes"},
+             {palette_format::gpl, "GIMP Palette\n0 0 0\n#" + too_long, "",
+              "is not a palette: line 3: longer than 65536 bytes"},
+         }) {
+        const written back = read(each.format, each.palette);
+        EXPECT_EQ(back.outcome.detail, each.detail) << each.palette.substr(0, 40);
+        EXPECT_EQ(back.out, each.words) << each.palette.substr(0, 40);
+    }
+}
+
 TEST(formats, names_and_extensions_choose_formats)
 {
     EXPECT_EQ(palette_format_named("paintnet"), palette_format::paintnet);

@@ -6,9 +6,11 @@
 // fail at a byte and the output fill up (see fuzz_case.hpp), at the same
 // place for both.
 //
-// After the fuzz case's controls: one byte choosing the format, one how
-// many KiB the palette is made up to (0 for no repeat), one where the head
-// that is not repeated ends, and then the bytes.
+// After the fuzz case's controls: one byte choosing the format and the
+// longest line read (bits 0-1 and 2-7: 16 bytes a step, or the default for
+// 0, so that a small input reaches the buffer's edges), one how many KiB
+// the palette is made up to (0 for no repeat), one where the head that is
+// not repeated ends, and then the bytes.
 #include "formats/text_format.hpp"
 #include "fuzz_case.hpp"
 
@@ -27,12 +29,12 @@ struct reading {
 };
 
 reading read_once(const formats::text_format& format, const std::string& palette, std::size_t fail_at,
-                  std::size_t room, bool fast)
+                  std::size_t room, formats::text_reading how)
 {
     doubles::failing_source file(palette, fail_at);
     doubles::limited_sink sink(room);
     reading made;
-    made.outcome = formats::read_text(format, {file, sink, std::nullopt}, formats::text_reading{fast});
+    made.outcome = formats::read_text(format, {file, sink, std::nullopt}, how);
     made.words = sink.accepted();
     return made;
 }
@@ -58,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string& content = fuzz.content;
     const auto& format = *TEXT_FORMATS[static_cast<std::uint8_t>(content[0]) % 4];
+    formats::text_reading how;
+    if (const auto steps = static_cast<std::size_t>(static_cast<std::uint8_t>(content[0]) >> 2U);
+        steps != 0) {
+        how.longest_line = 16 * steps;
+    }
     const auto kib = static_cast<std::size_t>(static_cast<std::uint8_t>(content[1]));
     const std::string bytes = content.substr(3);
     const std::size_t head = static_cast<std::uint8_t>(content[2]) % (bytes.size() + 1);
@@ -66,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t fail_at =
         fuzz.input_fails ? fuzz.fail_param * 8 % (palette.size() + 1) : doubles::NEVER;
     const std::size_t room = fuzz.output_fills ? fuzz.room_param * 4 : doubles::NEVER;
-    const reading fast = read_once(format, palette, fail_at, room, true);
-    const reading general = read_once(format, palette, fail_at, room, false);
+    const reading fast = read_once(format, palette, fail_at, room, how);
+    how.fast = false;
+    const reading general = read_once(format, palette, fail_at, room, how);
     require(fast.outcome.what == general.outcome.what);
     require(fast.outcome.detail == general.outcome.detail);
     require(fast.words == general.words);

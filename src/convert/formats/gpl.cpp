@@ -163,7 +163,6 @@ const text_format gpl_format = {
     skips,
     parse,
     "expected three numbers from 0 to 255",
-    false,
     take_ended_lines<aligned_line>,
 };
 

@@ -60,7 +60,6 @@ const text_format hex_format = {
     skips,
     parse,
     "expected a colour as rrggbb",
-    false,
     take_short_lines<plain_line>,
 };
 

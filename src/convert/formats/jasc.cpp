@@ -72,7 +72,6 @@ const text_format jasc_format = {
     nullptr,
     parse,
     "expected three numbers from 0 to 255",
-    true,
     nullptr,
 };
 

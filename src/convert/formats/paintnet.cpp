@@ -60,7 +60,6 @@ const text_format paintnet_format = {
     skips,
     parse,
     "expected a colour as aarrggbb",
-    false,
     take_short_lines<plain_line>,
 };
 

@@ -59,16 +59,19 @@ struct text_format {
     bool (*parse)(std::string_view line, palette_entry& levels);
     // What the refusal of a line that is no entry says was expected.
     std::string_view expected;
-    // Whether a line cut at the longest kept is refused, not read cut.
-    bool refuses_cut_lines;
     // The fast reading of the commonest lines; none for a format without.
     entry_lines_rule fast;
 };
 
+// The longest line, before its end, that a text palette's reading takes.
+constexpr std::size_t LONGEST_LINE = 65536;
+
 // How a text palette is read: `fast` false reads every line the general
-// way, as the fast reading must agree with byte for byte.
+// way, as the fast reading must agree with byte for byte; a line longer
+// than `longest_line` is refused, with its number.
 struct text_reading {
     bool fast = true;
+    std::size_t longest_line = LONGEST_LINE;
 };
 
 // Both keep the contracts of write_palette and palette_reader.

@@ -14,15 +14,11 @@ namespace formats {
 
 namespace {
 
-constexpr std::size_t BUFFER = 1U << 17U;
-// The most of a line that is kept: the rest of a longer one is dropped.
-constexpr std::size_t MAX_LINE = 1024;
-
 class text_reader {
 public:
     text_reader(const text_format& format, const read_request& request, text_reading how)
         : format_(format), in_(request.input), words_(request.words, format.most_entries != 0), how_(how),
-          buffer_(BUFFER + LOOK_PAST)
+          capacity_(2 * how.longest_line), buffer_(capacity_ + LOOK_PAST)
     {
         header_.over = format.read_header == nullptr;
     }
@@ -45,6 +41,9 @@ private:
     byte_source& in_;
     word_output words_;
     text_reading how_;
+    // Twice the longest line, so that a line kept from the last fill
+    // leaves room for at least as much again.
+    std::size_t capacity_;
     std::vector<char> buffer_;
     std::size_t start_ = 0; // of the next line
     std::size_t end_ = 0;   // of what is buffered
@@ -54,8 +53,6 @@ private:
     std::size_t entries_ = 0;
     header_state header_;
     palette_entry levels_{};
-    std::string cut_line_; // the kept part of a line longer than the buffer
-    bool cut_ = false;
 };
 
 // Moves what is left of the last line to the front, and fills the rest.
@@ -65,7 +62,7 @@ result text_reader::fill()
     std::memmove(buffer_.data(), buffer_.data() + start_, kept);
     start_ = 0;
     end_ = kept;
-    const std::size_t wanted = BUFFER - kept;
+    const std::size_t wanted = capacity_ - kept;
     std::size_t got = 0;
     result read = in_.read(reinterpret_cast<std::uint8_t*>(buffer_.data() + kept), wanted, got);
     end_ += got;
@@ -94,43 +91,38 @@ std::size_t text_reader::line_end(std::size_t scanned, std::size_t& length) cons
     return static_cast<std::size_t>(stop - buffer_.data());
 }
 
+// A line longer than the longest read whole is refused, not cut: what
+// follows its first part would be read as lines of their own.
 result text_reader::next_line(std::string_view& line, bool& more)
 {
     more = true;
-    bool dropping = false;
     std::size_t length = 0;
     std::size_t stop = line_end(0, length);
-    while (stop == std::string_view::npos && !(at_end_ && started_)) {
-        // Searched again from the last byte, which may be a CR.
-        std::size_t scanned = end_ - start_ - std::min<std::size_t>(end_ - start_, 1);
-        if (start_ == 0 && end_ == BUFFER) {
-            // Longer than the buffer: only its first MAX_LINE bytes are kept.
-            if (!dropping) {
-                cut_line_.assign(buffer_.data(), MAX_LINE);
-            }
-            dropping = true;
-            start_ = end_;
-            scanned = 0;
+    while (stop == std::string_view::npos && !at_end_) {
+        if (end_ - start_ > how_.longest_line + 1) {
+            break; // too long, whether a CR ends it or not
         }
+        // Searched again from the last byte, which may be a CR.
+        const std::size_t scanned = end_ - start_ - std::min<std::size_t>(end_ - start_, 1);
         if (result filled = fill(); !filled.done()) {
             return filled;
         }
         stop = line_end(scanned, length);
     }
-    const bool ended = stop != std::string_view::npos;
-    if (!ended) {
-        if (start_ == end_ && !dropping) {
+    if (stop == std::string_view::npos) {
+        if (start_ == end_) {
             more = false;
             return {};
         }
         stop = end_;
         length = 0;
     }
-    line = dropping ? std::string_view(cut_line_) : std::string_view(buffer_.data() + start_, stop - start_);
+    if (stop - start_ > how_.longest_line) {
+        return not_a_palette(number_ + 1, "longer than " + std::to_string(how_.longest_line) + " bytes");
+    }
+    line = std::string_view(buffer_.data() + start_, stop - start_);
     start_ = stop + length;
     ++number_;
-    cut_ = dropping || line.size() > MAX_LINE;
-    line = line.substr(0, MAX_LINE);
     return {};
 }
 
@@ -146,7 +138,7 @@ result text_reader::take_fast_lines()
         char* room = words_.end();
         std::size_t count = 0;
         const std::string_view ahead(buffer_.data() + start_, end_ - start_);
-        start_ += format_.fast(ahead, MAX_LINE, room, most, count);
+        start_ += format_.fast(ahead, how_.longest_line, room, most, count);
         if (count != 0) {
             levels_ = levels_of_word(room + WORD_SIZE * (count - 1));
         }
@@ -172,7 +164,7 @@ result text_reader::take_line(std::string_view line)
     if (format_.skips != nullptr && format_.skips(line)) {
         return {};
     }
-    if ((cut_ && format_.refuses_cut_lines) || !format_.parse(line, levels_)) {
+    if (!format_.parse(line, levels_)) {
         return not_a_palette(number_, format_.expected);
     }
     ++entries_;

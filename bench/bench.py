@@ -16,6 +16,8 @@ machine's drift hits both sides alike:
     Paint.NET palette of 64 MiB of colour words, a JASC palette of the
     65,535 it holds), each against the I/O floor for as many output bytes,
     and unpalconv reading them back against the floor for reading them;
+  - unpalconv reading 60 MB of GIMP palette lines of unaligned numbers
+    ("1 2 3") against as many bytes of aligned ones ("  1   2   3");
 then counts instructions per colour word with callgrind, for palconv and for
 a palconv with only the portable loop, and has the kernel report peak
 memory for a large and a small input. Prints the README's table in
@@ -234,7 +236,24 @@ def measure_formats(args, d, palconv, unpalconv, floor):
         figures[name, "memory"] = (peak_memory(palconv, "-f", name, words, palette),
                                    peak_memory(unpalconv, "-f", name, palette, back))
         os.unlink(palette)
+    figures["alignment"] = measure_alignment(args, d, unpalconv)
     return figures
+
+
+def measure_alignment(args, d, unpalconv):
+    """unpalconv reading GIMP palettes of 60 MB, one of unaligned lines and
+    one of aligned ones: (unaligned, aligned) seconds."""
+    palettes = []
+    for name, line in [("unaligned", b"1 2 3\n"), ("aligned", b"  1   2   3\n")]:
+        path = d / f"{name}.gpl"
+        with open(path, "wb") as f:
+            f.write(b"GIMP Palette\n")
+            chunk = line * (MIB // len(line))
+            for _ in range(60 * 1000 * 1000 // len(chunk)):
+                f.write(chunk)
+        palettes.append(str(path))
+    back = str(d / "back.bin")
+    return alternate([[unpalconv, palette, back] for palette in palettes], args.pairs)
 
 
 def print_formats(args, f):
@@ -248,6 +267,9 @@ def print_formats(args, f):
         print(f"| {name}, back to {words} of colour words: unpalconv / I/O floor (median of {pairs} "
               f"alternating pairs) | {back * 1000:.1f} ms / {back_floor * 1000:.1f} ms = {back / back_floor:.2f} |")
         print(f"| {name}, peak memory there / back | {f[name, 'memory'][0]} KiB / {f[name, 'memory'][1]} KiB |")
+    unaligned, aligned = f["alignment"]
+    print(f"| gpl, 60 MB of `1 2 3` lines / of `  1   2   3` lines: unpalconv (median of {args.pairs} alternating "
+          f"pairs) | {unaligned * 1000:.1f} ms / {aligned * 1000:.1f} ms = {unaligned / aligned:.2f} |")
 
 
 def machine():

@@ -76,9 +76,13 @@ private:
     std::size_t used_ = 0;
 };
 
+// A space or a tab: one test of a bit, with no branch between the two.
 inline bool is_blank(char character)
 {
-    return character == ' ' || character == '\t';
+    constexpr std::uint64_t BLANKS =
+        std::uint64_t{1} << static_cast<unsigned>(' ') | std::uint64_t{1} << static_cast<unsigned>('\t');
+    const auto byte = static_cast<unsigned>(static_cast<std::uint8_t>(character));
+    return byte < 64 && ((BLANKS >> byte) & 1U) != 0;
 }
 
 std::string_view trim(std::string_view text);
@@ -98,6 +102,12 @@ inline bool take_level(std::string_view& text, std::uint8_t& level)
     }
     text.remove_prefix(static_cast<std::size_t>(read.ptr - text.data()));
     return true;
+}
+
+// Takes three levels, as take_level does each, off the front of `text`.
+inline bool take_levels(std::string_view& text, palette_entry& levels)
+{
+    return take_level(text, levels[0]) && take_level(text, levels[1]) && take_level(text, levels[2]);
 }
 
 // The value of each hexadecimal digit, either case; NOT_HEX for any other

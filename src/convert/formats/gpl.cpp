@@ -59,10 +59,14 @@ result read_header(std::optional<std::string_view> line, std::size_t number, hea
 }
 
 // Three numbers, and then nothing or a blank and a name.
+bool three_numbers(std::string_view line, palette_entry& levels)
+{
+    return take_levels(line, levels) && (line.empty() || is_blank(line.front()));
+}
+
 bool parse(std::string_view line, palette_entry& levels)
 {
-    return take_level(line, levels[0]) && take_level(line, levels[1]) && take_level(line, levels[2]) &&
-           (line.empty() || is_blank(line.front()));
+    return three_numbers(line, levels);
 }
 
 #ifdef PALCONV_TEXT_SSE2
@@ -141,13 +145,19 @@ bool aligned_levels(const char* numbers, palette_entry& levels)
 }
 #endif
 
-// "RRR GGG BBB", and then nothing or a blank and a name.
-struct aligned_line {
+// Three numbers, and then nothing or a blank and a name: "RRR GGG BBB" as
+// GIMP and palconv align them, read all at once, or else short numbers
+// read one by one.
+struct entry_line {
     static bool take(const char* line, const char* stop, palette_entry& levels)
     {
         constexpr std::ptrdiff_t NUMBERS = 11;
-        return stop - line >= NUMBERS && aligned_levels(line, levels) &&
-               (stop - line == NUMBERS || is_blank(line[NUMBERS]));
+        if (stop - line >= NUMBERS && aligned_levels(line, levels) &&
+            (stop - line == NUMBERS || is_blank(line[NUMBERS]))) {
+            return true;
+        }
+        const char* after = line;
+        return short_numbers(after, levels) && (after == stop || is_blank(*after));
     }
 };
 
@@ -163,7 +173,7 @@ const text_format gpl_format = {
     skips,
     parse,
     "expected three numbers from 0 to 255",
-    take_ended_lines<aligned_line>,
+    take_ended_lines<entry_line>,
 };
 
 result write_gpl(const write_request& request)

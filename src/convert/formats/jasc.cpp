@@ -1,6 +1,7 @@
 // jasc: JASC-PAL text, as Paint Shop Pro writes it: a header of three
 // lines, the last of them the count, then one "R G B" line an entry, CR LF
 // ended.
+#include "entry_lines.hpp"
 #include "text_format.hpp"
 
 #include <charconv>
@@ -60,6 +61,22 @@ bool parse(std::string_view line, palette_entry& levels)
     return trim(line).empty();
 }
 
+// "R G B" of short numbers, then nothing but blanks.
+struct entry_line {
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a line, then its end
+    static bool take(const char* line, const char* stop, palette_entry& levels)
+    {
+        const char* after = line;
+        if (!short_numbers(after, levels)) {
+            return false;
+        }
+        while (is_blank(*after)) {
+            ++after;
+        }
+        return after == stop;
+    }
+};
+
 } // namespace
 
 const text_format jasc_format = {
@@ -72,7 +89,7 @@ const text_format jasc_format = {
     nullptr,
     parse,
     "expected three numbers from 0 to 255",
-    nullptr,
+    take_ended_lines<entry_line>,
 };
 
 result write_jasc(const write_request& request)

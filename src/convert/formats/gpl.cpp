@@ -1,12 +1,16 @@
 // gpl: a GIMP palette. Written as GIMP writes one, with numbers
-// right-aligned in three columns; read by GIMP's rules: the header line,
-// optional Name: and Columns: lines, # comments, and for each entry three
-// integers and an optional name. Both ways in constant memory.
+// right-aligned in three columns; read by GIMP 2.10's rules: the header
+// line, an optional Name: line and then an optional Columns: line, # and
+// empty lines skipped, and for each entry three integers and an optional
+// name. Where GIMP guesses at a line that is not three numbers, it is
+// refused. Both ways in constant memory.
 #include "entry_lines.hpp"
 #include "text_format.hpp"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
 
 namespace formats {
 
@@ -40,21 +44,49 @@ bool starts_with(std::string_view text, std::string_view start)
     return text.substr(0, start.size()) == start;
 }
 
+// GIMP skips only an empty line and one that begins with #.
 bool skips(std::string_view line)
 {
-    return line.empty() || line[0] == '#' || trim(line).empty();
+    return line.empty() || line[0] == '#';
 }
 
+// What GIMP reads as a count of columns: after ASCII white space, a
+// decimal integer of a C int, its sign included, and anything after it.
+bool columns_count(std::string_view text)
+{
+    while (!text.empty() && (is_blank(text.front()) || text.front() == '\v' || text.front() == '\f')) {
+        text.remove_prefix(1);
+    }
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1); // which from_chars takes no more than one sign after
+        if (!text.empty() && text.front() == '-') {
+            return false;
+        }
+    }
+    std::int32_t columns = 0;
+    return std::from_chars(text.data(), text.data() + text.size(), columns).ec == std::errc();
+}
+
+// GIMP's header: the first line, a Name: line only as the second, and a
+// Columns: line only right after it; any other line is the body's.
 result read_header(std::optional<std::string_view> line, std::size_t number, header_state& state)
 {
+    constexpr std::string_view NAME = "Name: ";
+    constexpr std::string_view COLUMNS = "Columns: ";
     if (number == 1) {
         return line && starts_with(*line, "GIMP Palette") ? result{}
                                                           : not_a_palette(1, "expected GIMP Palette");
     }
-    if (line && !skips(*line) && !starts_with(*line, "Name:") && !starts_with(*line, "Columns:")) {
-        state.over = true;
-        state.in_body = true;
+    if (line && number == 2 && starts_with(*line, NAME)) {
+        state.named = true;
+        return {};
     }
+    state.over = true;
+    if (line && number == 3 && state.named && starts_with(*line, COLUMNS)) {
+        return columns_count(line->substr(COLUMNS.size())) ? result{}
+                                                           : not_a_palette(3, "expected a number of columns");
+    }
+    state.in_body = line.has_value();
     return {};
 }
 
@@ -64,9 +96,11 @@ bool three_numbers(std::string_view line, palette_entry& levels)
     return take_levels(line, levels) && (line.empty() || is_blank(line.front()));
 }
 
+// A line of blanks alone is an entry for GIMP, which keeps the levels of
+// the line before, black before the first.
 bool parse(std::string_view line, palette_entry& levels)
 {
-    return three_numbers(line, levels);
+    return trim(line).empty() || three_numbers(line, levels);
 }
 
 #ifdef PALCONV_TEXT_SSE2

@@ -8,7 +8,6 @@
 #include "text_format.hpp"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdint>
 
@@ -102,82 +101,6 @@ bool parse(std::string_view line, palette_entry& levels)
 {
     return trim(line).empty() || three_numbers(line, levels);
 }
-
-#ifdef PALCONV_TEXT_SSE2
-// "RRR GGG BBB" at `numbers`: each number right-aligned in three columns,
-// spaces only before its digits, and a space between. All sixteen bytes
-// loaded at once are looked at together, since numbers of one, two and
-// three digits come in no order that a branch would guess.
-bool aligned_levels(const char* numbers, palette_entry& levels)
-{
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(numbers));
-    const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-    const auto digit = static_cast<unsigned>(_mm_movemask_epi8(digits));
-    const auto space = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
-    // Bits 0-2, 4-6 and 8-10 are the numbers' columns: the last of each a
-    // digit, the first two digits or spaces, the first a space where the
-    // second is. Bits 3 and 7 are the spaces between.
-    const unsigned wrong = (~digit & 0x444U) | (~space & 0x88U) | (~(digit | space) & 0x333U) |
-                           ((space & 0x222U) >> 1U & ~space & 0x111U);
-    // Each column's digit times 100, 10 or 1, spaces as zeros, summed in
-    // pairs of columns and then pairs of pairs.
-    const __m128i kept = _mm_and_si128(values, digits);
-    const __m128i weights = _mm_setr_epi16(100, 10, 1, 0, 100, 10, 1, 0);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(kept, zero), weights);
-    const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(kept, zero), weights);
-    const __m128i red_green = _mm_add_epi32(low, _mm_shuffle_epi32(low, 0xB1));
-    const __m128i blue = _mm_add_epi32(high, _mm_shuffle_epi32(high, 0xB1));
-    const auto red = static_cast<unsigned>(_mm_cvtsi128_si32(red_green));
-    const auto green = static_cast<unsigned>(_mm_extract_epi16(red_green, 4));
-    const auto blue_value = static_cast<unsigned>(_mm_cvtsi128_si32(blue));
-    levels = {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
-              static_cast<std::uint8_t>(blue_value)};
-    return (wrong | ((red | green | blue_value) & ~0xFFU)) == 0;
-}
-#else
-// What each byte is in a column of a right-aligned number: a digit's value,
-// SPACE, or NEITHER.
-constexpr std::uint8_t SPACE = 0x40;
-constexpr std::uint8_t NEITHER = 0x80;
-
-constexpr std::array<std::uint8_t, 256> make_column_table()
-{
-    std::array<std::uint8_t, 256> table{};
-    for (std::size_t byte = 0; byte < table.size(); ++byte) {
-        table[byte] = byte >= '0' && byte <= '9' ? static_cast<std::uint8_t>(byte - '0')
-                      : byte == ' '              ? SPACE
-                                                 : NEITHER;
-    }
-    return table;
-}
-constexpr std::array<std::uint8_t, 256> column_table = make_column_table();
-
-// The number right-aligned in the three columns at `column`: spaces only
-// before its digits. Bitwise throughout, since numbers of one, two and
-// three digits come in no order that a branch would guess.
-unsigned aligned_level(const char* column, std::uint8_t& level)
-{
-    const unsigned first = column_table[static_cast<std::uint8_t>(column[0])];
-    const unsigned second = column_table[static_cast<std::uint8_t>(column[1])];
-    const unsigned third = column_table[static_cast<std::uint8_t>(column[2])];
-    // A space's value bits are zero, so it counts as a leading zero.
-    const unsigned value = (first & 0xFU) * 100 + (second & 0xFU) * 10 + (third & 0xFU);
-    level = static_cast<std::uint8_t>(value);
-    return ((first | second | third) & NEITHER) | (third & SPACE) | (second & ~first & SPACE) |
-           (value & ~0xFFU);
-}
-
-// "RRR GGG BBB" at `numbers`, as above.
-bool aligned_levels(const char* numbers, palette_entry& levels)
-{
-    const unsigned wrong = aligned_level(numbers, levels[0]) | aligned_level(numbers + 4, levels[1]) |
-                           aligned_level(numbers + 8, levels[2]) | static_cast<unsigned>(numbers[3] != ' ') |
-                           static_cast<unsigned>(numbers[7] != ' ');
-    return wrong == 0;
-}
-#endif
 
 // Three numbers, and then nothing or a blank and a name: "RRR GGG BBB" as
 // GIMP and palconv align them, read all at once, or else short numbers

@@ -74,6 +74,11 @@ std::vector<refusal> refusals()
     return {
         // jasc
         {jasc, "", "is not a palette: line 1: expected JASC-PAL"},
+        // What the first line is, where it is a little text.
+        {jasc, "jasc-pal\r\n0100\r\n0\r\n", "is not a palette: line 1: \"jasc-pal\" is not JASC-PAL"},
+        {jasc, "\tJASC-PAL 2 \n", "is not a palette: line 1: \"JASC-PAL 2\" is not JASC-PAL"},
+        {jasc, "\x89PNG\r\n", "is not a palette: line 1: expected JASC-PAL"},
+        {jasc, bytes(41, 'J') + "\n", "is not a palette: line 1: expected JASC-PAL"},
         {jasc, "JASC-PAL\n0101\n0\n", "is not a palette: line 2: expected the version 0100"},
         {jasc, "JASC-PAL\n0100\nsixteen\n",
          "is not a palette: line 3: expected a count of entries from 0 to 65535"},
@@ -114,8 +119,17 @@ std::vector<refusal> refusals()
         {riff, "RIFX\x04\x00\x00\x00PAL "s, "is not a palette: not a RIFF file of form PAL"},
         {riff, "RIFF\x04\x00\x00\x00WAVE"s, "is not a palette: not a RIFF file of form PAL"},
         {std::nullopt, riff_head, "is not a palette: it has no data chunk"},
-        {std::nullopt, riff_head + "dat", "is not a palette: it is cut short"},
-        {std::nullopt, riff_head + "note\x10\x00\x00\x00"s + "ab", "is not a palette: it is cut short"},
+        // A chunk cut short is named: by where it starts, where its own
+        // name is cut short.
+        {std::nullopt, riff_head + "dat", "is not a palette: its chunk at byte 12 is cut short"},
+        {std::nullopt, riff_head + "note\x01\x00\x00\x00?\x00"s + "LIS",
+         "is not a palette: its chunk at byte 22 is cut short"},
+        {std::nullopt, riff_head + "note\x10\x00\x00\x00"s + "ab",
+         "is not a palette: its \"note\" chunk is cut short"},
+        {std::nullopt, riff_head + "note\x03\x00\x00\x00"s + "abc",
+         "is not a palette: its \"note\" chunk is cut short before its pad byte"},
+        {std::nullopt, riff_head + "\x01\"\\\xFF\x10\x00\x00\x00"s,
+         "is not a palette: its \"\\x01\\x22\\x5C\\xFF\" chunk is cut short"},
         {std::nullopt, riff_head + "data\x10\x00\x00\x00\x00\x03\x03\x00\x01\x02\x03\x00"s,
          "is not a palette: its data chunk is cut short"},
         {std::nullopt, riff_head + "data\x08\x00\x00\x00\x00\x03\x03\x00\x01\x02\x03\x00"s,

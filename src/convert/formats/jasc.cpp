@@ -4,6 +4,7 @@
 #include "entry_lines.hpp"
 #include "text_format.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 namespace formats {
@@ -33,10 +34,24 @@ bool take_count(std::string_view line, std::size_t& count)
     return read.ec == std::errc() && read.ptr == end && count <= JASC_ENTRIES;
 }
 
+// The refusal of a first line that is not JASC-PAL: naming what it is,
+// where that is a little printable text, such as "jasc-pal".
+result not_jasc(std::optional<std::string_view> line)
+{
+    constexpr std::size_t MOST_QUOTED = 40;
+    const std::string_view seen = line ? trim(*line) : std::string_view();
+    const bool printable =
+        std::all_of(seen.begin(), seen.end(), [](char byte) { return byte >= ' ' && byte < 0x7F; });
+    if (seen.empty() || seen.size() > MOST_QUOTED || !printable) {
+        return not_a_palette(1, "expected JASC-PAL");
+    }
+    return not_a_palette(1, "\"" + std::string(seen) + "\" is not JASC-PAL");
+}
+
 result read_header(std::optional<std::string_view> line, std::size_t number, header_state& state)
 {
     if (number == 1) {
-        return line && trim(*line) == "JASC-PAL" ? result{} : not_a_palette(1, "expected JASC-PAL");
+        return line && trim(*line) == "JASC-PAL" ? result{} : not_jasc(line);
     }
     if (number == 2) {
         return line && trim(*line) == "0100" ? result{} : not_a_palette(2, "expected the version 0100");

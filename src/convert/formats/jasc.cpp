@@ -68,12 +68,7 @@ result read_header(std::optional<std::string_view> line, std::size_t number, hea
 // "R G B" and nothing more but blanks.
 bool parse(std::string_view line, palette_entry& levels)
 {
-    for (std::uint8_t& level : levels) {
-        if (!take_level(line, level)) {
-            return false;
-        }
-    }
-    return trim(line).empty();
+    return take_levels(line, levels) && trim(line).empty();
 }
 
 // "R G B" of short numbers, then nothing but blanks.

@@ -68,7 +68,8 @@ constexpr std::size_t LONGEST_LINE = 65536;
 
 // How a text palette is read: `fast` false reads every line the general
 // way, as the fast reading must agree with byte for byte; a line longer
-// than `longest_line` is refused, with its number.
+// than `longest_line`, which must be at least 2, is refused, with its
+// number.
 struct text_reading {
     bool fast = true;
     std::size_t longest_line = LONGEST_LINE;

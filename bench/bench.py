@@ -17,9 +17,9 @@ that the machine's drift hits both sides alike:
     ready buffer, no computation) on a large random input;
   - the straightforward per-word conversion on the same input;
   - unpalconv against the I/O floor of its own output on a large palette;
-  - palconv writing a GIMP palette and a hex list of 64 MiB of colour words,
-    each against the I/O floor for as many output bytes, and unpalconv
-    reading them back against the floor for reading them;
+  - palconv writing each text palette, and unpalconv reading it back, each
+    against the I/O floor, and unpalconv reading GIMP lines of unaligned
+    numbers against aligned ones, as bench/text_formats.py says;
 then count instructions per colour word and per palette entry with
 callgrind, for the programs and for their builds with only the portable
 loop, and have the kernel report peak memory for a large and a small input.
@@ -33,7 +33,6 @@ import datetime
 import os
 import re
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -43,26 +42,11 @@ from pathlib import Path
 sys.dont_write_bytecode = True
 import png_memory
 import startup
-from common import MIB, file_system_of, machine, release_build, run, write_random
+import text_formats
+from common import MIB, alternate, file_system_of, machine, peak_memory, release_build, run, write_random
 
 THROUGHPUT_HELPERS = ["bench/io_floor", "bench/per_word", "bench/peak_memory", "bench/palconv_portable",
                       "bench/unpalconv_portable"]
-
-
-def alternate(commands, rounds):
-    """Median wall time of each command over `rounds` alternating runs."""
-    times = [[] for _ in commands]
-    for _ in range(rounds):
-        for command, series in zip(commands, times):
-            series.append(run(command))
-    return [statistics.median(series) for series in times]
-
-
-def peak_memory(build, *command):
-    """Peak resident memory of `command` in KiB, the largest of three runs."""
-    helper = str(build / "bench" / "peak_memory")
-    return max(int(subprocess.run([helper, *command], capture_output=True, text=True,
-                                  check=True).stdout) for _ in range(3))
 
 
 def instructions(program, source, output):
@@ -127,7 +111,7 @@ def main():
             if args.mode != "formats":
                 figures["large"] = measure_large(args, build, d)
             if args.mode != "throughput":
-                figures["formats"] = measure_formats(args, build, d)
+                figures["formats"] = text_formats.measure(args, build, d)
     if args.mode in ("all", "png"):
         with scratch_directory() as directory:
             figures["png"] = png_memory.measure_png(build, Path(directory))
@@ -155,7 +139,7 @@ def print_table(args, figures):
     if "large" in figures:
         print_large(args, figures["large"])
     if "formats" in figures:
-        print_formats(args, figures["formats"])
+        text_formats.print_rows(args, figures["formats"])
     if "png" in figures:
         png_memory.print_png(figures["png"])
     if "start_up" in figures:
@@ -212,42 +196,6 @@ def print_large(args, f):
           f"{f['back'] * 1000:.0f} ms / {f['back_floor'] * 1000:.0f} ms = {f['back'] / f['back_floor']:.2f} |")
     print(f"| unpalconv, instructions per palette entry (callgrind, 4 MiB less 1 KiB of palette) | "
           f"{f['instructions_back']:.2f} (portable loop: {f['instructions_back_portable']:.2f}) |")
-
-
-def measure_formats(args, build, d):
-    """For each text format streamed in constant memory: palconv writing it
-    from 64 MiB of random colour words and unpalconv reading it back, each
-    against the I/O floor for the same bytes in and out."""
-    palconv, unpalconv = str(build / "palconv"), str(build / "unpalconv")
-    floor = str(build / "bench" / "io_floor")
-    words = str(d / "64MiB.bin")
-    write_random(words, 64 * MIB)
-    figures = {}
-    for name in ["gpl", "hex"]:
-        palette, back = str(d / f"out.{name}"), str(d / "back.bin")
-        run([palconv, "-f", name, words, palette])
-        size = os.path.getsize(palette)
-        figures[name, "write"] = alternate([[palconv, "-f", name, words, palette],
-                                            [floor, "--to", str(size), words, str(d / "floor.out")]], args.pairs)
-        figures[name, "read"] = alternate([[unpalconv, "-f", name, palette, back],
-                                           [floor, "--to", str(64 * MIB), palette, str(d / "floor.out")]],
-                                          args.pairs)
-        figures[name, "size"] = size
-        figures[name, "memory"] = (peak_memory(build, palconv, "-f", name, words, palette),
-                                   peak_memory(build, unpalconv, "-f", name, palette, back))
-        os.unlink(palette)
-    return figures
-
-
-def print_formats(args, f):
-    for name in ["gpl", "hex"]:
-        (there, there_floor), (back, back_floor) = f[name, "write"], f[name, "read"]
-        print(f"| {name}, 64 MiB of colour words to {f[name, 'size'] / MIB:.0f} MiB: palconv / I/O floor "
-              f"(median of {args.pairs} alternating pairs) | {there * 1000:.0f} ms / {there_floor * 1000:.0f} ms = "
-              f"{there / there_floor:.2f} |")
-        print(f"| {name}, back to 64 MiB of colour words: unpalconv / I/O floor (median of {args.pairs} "
-              f"alternating pairs) | {back * 1000:.0f} ms / {back_floor * 1000:.0f} ms = {back / back_floor:.2f} |")
-        print(f"| {name}, peak memory there / back | {f[name, 'memory'][0]} KiB / {f[name, 'memory'][1]} KiB |")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ is run and timed, where their files live, and the machine they ran on."""
 import os
 import platform
 import re
+import statistics
 import struct
 import subprocess
 import sys
@@ -103,3 +104,19 @@ def machine():
     except OSError:
         pass
     return f"{model}, {os.cpu_count()} cores, {system}"
+
+
+def alternate(commands, rounds):
+    """Median wall time of each command over `rounds` alternating runs."""
+    times = [[] for _ in commands]
+    for _ in range(rounds):
+        for command, series in zip(commands, times):
+            series.append(run(command))
+    return [statistics.median(series) for series in times]
+
+
+def peak_memory(build, *command):
+    """Peak resident memory of `command` in KiB, the largest of three runs."""
+    helper = str(build / "bench" / "peak_memory")
+    return max(int(subprocess.run([helper, *command], capture_output=True, text=True,
+                                  check=True).stdout) for _ in range(3))

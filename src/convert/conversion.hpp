@@ -24,9 +24,9 @@ constexpr std::size_t PAD_ENTRY_SIZE = ENTRY_SIZE;
 
 // Colour words are read, and written, this many at a time.
 constexpr std::size_t BLOCK_WORDS = 32768;
-// The way back reads this many entries at a time: a whole number of entries
-// in under 64 KiB, and more than a trailed palette, so that the first block
-// tells one.
+// The way back reads at most this many entries at a time: a whole number of
+// entries in under 64 KiB, and more than a trailed palette, so that the
+// first read tells one.
 constexpr std::size_t BLOCK_ENTRIES = 21845;
 
 // Eight levels, each shared by an even code and the odd code above it.
@@ -118,10 +118,11 @@ constexpr std::size_t TRAILED_PALETTE_SIZE = PALETTE_ENTRY_COUNT * ENTRY_SIZE + 
 result not_whole_entries(std::uint64_t size);
 
 // Writes one colour word, low byte first, for each entry of the palette
-// `entries` to `words`, in constant memory. A trailed palette is known by its
-// size before anything is written. Otherwise, on an input that is not whole
-// entries, the words of the whole entries are written first. Returns done,
-// cannot_read_input, cannot_write_output or refused_input.
+// `entries` to `words`, in constant memory, BLOCK_WORDS at a time. A trailed
+// palette is known by its size before anything is written. Otherwise, on an
+// input that is not whole entries, the words of its whole blocks of
+// BLOCK_WORDS entries are written first: none where it is shorter. Returns
+// done, cannot_read_input, cannot_write_output or refused_input.
 result convert_palette_entries(byte_source& entries, byte_sink& words);
 
 #endif

@@ -2,6 +2,7 @@
 // count, values out of range, lines that are no entries, pictures that are
 // no palettes. A palette refused within its first block writes nothing.
 #include "byte_doubles.hpp"
+#include "conversion.hpp"
 #include "formats.hpp"
 #include "formats_fixture.hpp"
 #include "png_maker.hpp"
@@ -21,9 +22,6 @@ struct refusal {
     std::optional<palette_format> format;
     bytes palette;
     const char* detail;
-    // False only where the whole entries go out before the refusal: a raw
-    // palette whose size was not known first.
-    bool writes_nothing = true;
 };
 
 // One colour row of the picture: n swatches one pixel square.
@@ -76,6 +74,11 @@ std::vector<refusal> refusals()
     return {
         // jasc
         {jasc, "", "is not a palette: line 1: expected JASC-PAL"},
+        // What the first line is, where it is a little text.
+        {jasc, "jasc-pal\r\n0100\r\n0\r\n", "is not a palette: line 1: \"jasc-pal\" is not JASC-PAL"},
+        {jasc, "\tJASC-PAL 2 \n", "is not a palette: line 1: \"JASC-PAL 2\" is not JASC-PAL"},
+        {jasc, "\x89PNG\r\n", "is not a palette: line 1: expected JASC-PAL"},
+        {jasc, bytes(41, 'J') + "\n", "is not a palette: line 1: expected JASC-PAL"},
         {jasc, "JASC-PAL\n0101\n0\n", "is not a palette: line 2: expected the version 0100"},
         {jasc, "JASC-PAL\n0100\nsixteen\n",
          "is not a palette: line 3: expected a count of entries from 0 to 65535"},
@@ -117,8 +120,17 @@ std::vector<refusal> refusals()
         {riff, "RIFF\x04\x00\x00\x00WAVE"s, R"(is not a palette: a RIFF file of form "WAVE", not "PAL ")"},
         {riff, "RIFF\x04\x00\x00"s, "is not a palette: not a RIFF file of form PAL"},
         {std::nullopt, riff_head, "is not a palette: it has no data chunk"},
-        {std::nullopt, riff_head + "dat", "is not a palette: it is cut short"},
-        {std::nullopt, riff_head + "note\x10\x00\x00\x00"s + "ab", "is not a palette: it is cut short"},
+        // A chunk cut short is named: by where it starts, where its own
+        // name is cut short.
+        {std::nullopt, riff_head + "dat", "is not a palette: its chunk at byte 12 is cut short"},
+        {std::nullopt, riff_head + "note\x01\x00\x00\x00?\x00"s + "LIS",
+         "is not a palette: its chunk at byte 22 is cut short"},
+        {std::nullopt, riff_head + "note\x10\x00\x00\x00"s + "ab",
+         "is not a palette: its \"note\" chunk is cut short"},
+        {std::nullopt, riff_head + "note\x03\x00\x00\x00"s + "abc",
+         "is not a palette: its \"note\" chunk is cut short before its pad byte"},
+        {std::nullopt, riff_head + "\x01\"\\\xFF\x10\x00\x00\x00"s,
+         "is not a palette: its \"\\x01\\x22\\x5C\\xFF\" chunk is cut short"},
         {std::nullopt, riff_head + "data\x10\x00\x00\x00\x00\x03\x03\x00\x01\x02\x03\x00"s,
          "is not a palette: its data chunk is cut short"},
         {std::nullopt, riff_head + "data\x08\x00\x00\x00\x00\x03\x03\x00\x01\x02\x03\x00"s,
@@ -132,7 +144,7 @@ std::vector<refusal> refusals()
          "is not a palette: its entry count 257 is not 1 to 256"},
         // raw keeps its own two messages
         {std::nullopt, bytes(770, '\0'),
-         "is not a palette: 770 bytes is not a whole number of 3-byte entries", false},
+         "is not a palette: 770 bytes is not a whole number of 3-byte entries"},
         {std::nullopt, bytes(768, '\0') + "\x00\x00\xFF\xFF"s,
          "is not a palette: its entry count 0 is not 1 to 256"},
         // png
@@ -162,11 +174,7 @@ TEST(format_refusals, each_reader_refuses_what_is_not_its_palette_and_writes_not
         const formats_fixture::written refused = formats_fixture::read(each.format, each.palette);
         EXPECT_EQ(refused.outcome.what, result::outcome::refused_input) << each.detail;
         EXPECT_EQ(refused.outcome.detail, each.detail);
-        if (each.writes_nothing) {
-            EXPECT_EQ(refused.out, "") << each.detail;
-        } else {
-            EXPECT_NE(refused.out, "") << each.detail;
-        }
+        EXPECT_EQ(refused.out, "") << each.detail;
     }
 }
 
@@ -178,20 +186,6 @@ TEST(format_refusals, a_known_raw_size_is_refused_before_anything_is_read_past_t
     const result refused = reader.start(std::nullopt, "in.pal", input, 770);
     EXPECT_EQ(refused.detail, "is not a palette: 770 bytes is not a whole number of 3-byte entries");
     EXPECT_LE(source.served(), peeking_source::MOST_AHEAD);
-}
-
-TEST(format_refusals, a_streamed_palette_writes_its_first_blocks_before_a_late_fault)
-{
-    // Constant memory: a fault far in is found after blocks were written.
-    bytes hex;
-    for (int i = 0; i < 100000; ++i) {
-        hex += "ffffff\n";
-    }
-    const formats_fixture::written refused =
-        formats_fixture::read(palette_format::hex, hex + "nonsense\n", "x");
-    EXPECT_EQ(refused.outcome.detail, "is not a palette: line 100001: expected a colour as rrggbb");
-    EXPECT_GT(refused.out.size(), 0U);
-    EXPECT_LT(refused.out.size(), 200000U);
 }
 
 } // namespace

@@ -80,6 +80,49 @@ TEST(formats, gpl_takes_gimps_header_comments_and_names)
     EXPECT_EQ(back.out, "\xAE\x08\x20\x04"s);
 }
 
+TEST(formats, gpl_reads_lines_as_gimp_2_10_does)
+{
+    // Each as GIMP 2.10's gimp_palette_load_gpl reads it: a Name: line only
+    // as the second, a Columns: line only right after it, and then every
+    // line an entry but an empty one or one that begins with #; a line
+    // that is no three numbers, which GIMP reads by guessing, is refused.
+    struct gimp_case {
+        bytes palette;
+        bytes words;
+        std::string detail;
+    };
+    const auto refused = [](int line) {
+        return "is not a palette: line " + std::to_string(line) + ": expected three numbers from 0 to 255";
+    };
+    for (const gimp_case& each : std::vector<gimp_case>{
+             // A line of blanks keeps the levels of the line before, black
+             // before the first: GIMP's r, g and b are set once, to 0.
+             {"GIMP Palette\n  \n255 255 255\n", "\x00\x00\xEE\x0E"s, ""},
+             {"GIMP Palette\n255 255 255\n \t \r\n0 0 0\n", "\xEE\x0E\xEE\x0E\x00\x00"s, ""},
+             {"GIMP Palette\nName: x\n\t\n", "\x00\x00"s, ""},
+             // An empty line and a # line are skipped anywhere.
+             {"GIMP Palette\n\nName: x\n", "", refused(3)},
+             {"GIMP Palette\n# c\nName: x\n255 255 255\n", "", refused(3)},
+             {"GIMP Palette\nName:x\n255 255 255\n", "", refused(2)},
+             {"GIMP Palette\nColumns: 16\n255 255 255\n", "", refused(2)},
+             {"GIMP Palette\nName: x\n#\nColumns: 16\n", "", refused(4)},
+             // GIMP refuses a count of columns it cannot read, and takes
+             // one out of range, or with more after it.
+             {"GIMP Palette\nName: x\nColumns: x\n255 255 255\n", "",
+              "is not a palette: line 3: expected a number of columns"},
+             {"GIMP Palette\nName: x\nColumns: 99999999999\n", "",
+              "is not a palette: line 3: expected a number of columns"},
+             {"GIMP Palette\nName: x\nColumns: +-1\n", "",
+              "is not a palette: line 3: expected a number of columns"},
+             {"GIMP Palette\nName: x\nColumns: -3\n255 255 255\n", "\xEE\x0E"s, ""},
+             {"GIMP Palette\nName: x\nColumns: \f+300 wide\n255 255 255\n", "\xEE\x0E"s, ""},
+         }) {
+        const written back = read(palette_format::gpl, each.palette);
+        EXPECT_EQ(back.outcome.detail, each.detail) << each.palette;
+        EXPECT_EQ(back.out, each.detail.empty() ? each.words : "") << each.palette;
+    }
+}
+
 TEST(formats, hex_takes_hashes_either_case_and_blank_lines)
 {
     EXPECT_EQ(read(palette_format::hex, "#FFBD94\n\n  00204A  \r\nffffff").out, "\xAE\x08\x20\x04\xEE\x0E"s);

@@ -28,7 +28,8 @@ unsigned model_code(unsigned value)
     return 2 * best;
 }
 
-// The words for the model's whole entries, and what it makes of the rest.
+// The words the model writes for the whole entries, and what it makes of
+// the rest.
 struct model {
     bytes words;
     result::outcome what = result::outcome::done;
@@ -46,7 +47,9 @@ model model_words(const std::uint8_t* data, std::size_t size)
         }
         entries = count;
     } else if (size % 3 != 0) {
+        // Refused at the end: only the whole blocks before it are written.
         expected.what = result::outcome::refused_input;
+        entries = entries / BLOCK_WORDS * BLOCK_WORDS;
     }
     for (std::size_t i = 0; i < entries; ++i) {
         const unsigned word =

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -140,31 +141,37 @@ TEST(ConvertPaletteEntries, TrailedPaletteConvertsItsCount)
     }
 }
 
-TEST(ConvertPaletteEntries, PartEntriesAreRefusedAfterTheWholeOnes)
+TEST(ConvertPaletteEntries, PartEntriesAreRefusedAfterTheWholeBlocks)
 {
-    for (const std::size_t size : {1U, 2U, 769U, 770U, 773U, 65537U}) {
+    // Nothing within the first block of BLOCK_WORDS entries, as from a pipe
+    // whose size is known only at its end; then each whole block before the
+    // cut-short end.
+    const std::size_t block = BLOCK_WORDS * ENTRY_SIZE;
+    for (const std::size_t size : std::vector<std::size_t>{1, 2, 769, 770, 773, 65537, block - 1, block + 1,
+                                                           2 * block + 2, 3 * 70000 + 1}) {
         const bytes palette =
             random_palette(size / ENTRY_SIZE + 1, static_cast<unsigned>(size)).substr(0, size);
         const converted back = convert_back(palette);
         EXPECT_EQ(back.status.what, result::outcome::refused_input) << size;
         EXPECT_EQ(back.status.detail, "is not a palette: " + std::to_string(size) +
                                           " bytes is not a whole number of 3-byte entries");
-        EXPECT_EQ(back.words, words_for(palette, size / ENTRY_SIZE)) << size;
+        EXPECT_EQ(back.words, words_for(palette, size / block * BLOCK_WORDS)) << size;
     }
 }
 
 TEST(ConvertPaletteEntries, ReadErrorIsNotTheEnd)
 {
-    const bytes palette = random_palette(50000, 4);
-    for (const std::size_t good_bytes : {std::size_t{0}, std::size_t{772}, std::size_t{70000}}) {
+    const bytes palette = random_palette(100000, 4);
+    for (const std::size_t good_bytes :
+         {std::size_t{0}, std::size_t{772}, std::size_t{70000}, std::size_t{98309}, std::size_t{250000}}) {
         doubles::failing_source in(palette, good_bytes);
         bytes words;
         string_sink out(words);
         EXPECT_EQ(convert_palette_entries(in, out).what, result::outcome::cannot_read_input) << good_bytes;
         // Nothing of the block that failed: the words of every whole block
         // read before it, exactly.
-        const std::size_t whole_blocks = good_bytes / (BLOCK_ENTRIES * ENTRY_SIZE);
-        EXPECT_EQ(words, words_for(palette, whole_blocks * BLOCK_ENTRIES)) << good_bytes;
+        const std::size_t whole_blocks = good_bytes / (BLOCK_WORDS * ENTRY_SIZE);
+        EXPECT_EQ(words, words_for(palette, whole_blocks * BLOCK_WORDS)) << good_bytes;
     }
 }
 

@@ -4,8 +4,10 @@ leaves behind. The code table is unit-tested; these check whole runs."""
 import os
 import subprocess
 
-from e2e_harness import TRAILED_SIZE, case, check_equal, finish, random_bytes, words_of
+from e2e_harness import TIMEOUT, TRAILED_SIZE, case, check_equal, finish, random_bytes, words_of
 
+# The entries whose words a stream output gets at a time.
+BLOCK_ENTRIES = 32768
 ENTRY_COUNT_REFUSED = '"{}" is not a palette: its entry count {} is not 1 to 256'
 PART_ENTRY_REFUSED = '"{}" is not a palette: {} bytes is not a whole number of 3-byte entries'
 
@@ -51,13 +53,14 @@ def refuses_what_is_not_a_palette(t):
 
 @case(posix_only=True, only="unpalconv")
 def refuses_what_is_not_a_palette_through_a_pipe(t):
-    # Through a pipe the size is known only at the end: a trailed palette is
-    # still told by it, before anything is written; otherwise a stream
-    # output has the words of the whole entries, and a file is not replaced.
-    cases = [(data, message.replace('"in.pal"', '"/dev/stdin"'), b"" if len(data) == TRAILED_SIZE else words_of(data))
-             for data, message in refusals()]
-    long_input = random_bytes(3 * 30000 + 2, 9)
-    cases.append((long_input, PART_ENTRY_REFUSED.format("/dev/stdin", len(long_input)), words_of(long_input)))
+    # Through a pipe the size is known only at the end: a stream output gets
+    # nothing within the first block of 32,768 entries, and then each whole
+    # block before the cut-short end; a file is not replaced.
+    cases = [(data, message.replace('"in.pal"', '"/dev/stdin"'), b"") for data, message in refusals()]
+    for entries in [30000, 40000]:
+        long_input = random_bytes(3 * entries + 2, 9)
+        cases.append((long_input, PART_ENTRY_REFUSED.format("/dev/stdin", len(long_input)),
+                      words_of(long_input[:3 * (entries // BLOCK_ENTRIES * BLOCK_ENTRIES)])))
     for data, message, sent in cases:
         t.write("out.bin", b"old")
         for output in ["out.bin", "/dev/stdout"]:

@@ -1,7 +1,6 @@
 #include "common.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 namespace formats {
 
@@ -58,104 +57,22 @@ result word_output::write_held()
     return out_.write(reinterpret_cast<const std::uint8_t*>(held_.data()), held);
 }
 
-result word_output::make_room()
+result word_output::added(std::size_t count)
 {
-    if (held_.empty()) {
-        held_.resize(BLOCK_WORDS * WORD_SIZE);
-    } else if (hold_all_) {
+    used_ += WORD_SIZE * count;
+    if (used_ < held_.size()) {
+        return {};
+    }
+    if (hold_all_) {
         held_.resize(2 * held_.size());
-    } else {
-        return write_held();
+        return {};
     }
-    return {};
-}
-
-result word_output::reserve(std::size_t count, char*& room)
-{
-    const std::size_t needed = WORD_SIZE * count;
-    if (!hold_all_ && held_.size() - used_ < needed) {
-        if (result written = write_held(); !written.done()) {
-            return written;
-        }
-    }
-    if (held_.size() - used_ < needed) {
-        held_.resize(std::max(2 * held_.size(), used_ + needed));
-    }
-    room = held_.data() + used_;
-    return {};
+    return write_held();
 }
 
 result word_output::finish()
 {
     return write_held();
-}
-
-result line_reader::fill()
-{
-    position_ = 0;
-    end_ = 0;
-    if (at_end_) {
-        return {};
-    }
-    result read = in_.read(reinterpret_cast<std::uint8_t*>(buffer_.data()), buffer_.size(), end_);
-    at_end_ = end_ < buffer_.size();
-    return read;
-}
-
-result line_reader::next(std::string_view& line, bool& more)
-{
-    carried_.clear();
-    cut_ = false;
-    bool any = false;
-    more = true;
-    for (;;) {
-        if (position_ == end_) {
-            if (result filled = fill(); !filled.done()) {
-                return filled;
-            }
-            if (end_ == 0) {
-                if (!any) {
-                    more = false;
-                    return {};
-                }
-                line = carried_; // the last line, with no end
-                break;
-            }
-        }
-        any = true;
-        const char* start = buffer_.data() + position_;
-        const auto* found = static_cast<const char*>(std::memchr(start, '\n', end_ - position_));
-        const std::size_t length =
-            found != nullptr ? static_cast<std::size_t>(found - start) : end_ - position_;
-        position_ += length + (found != nullptr ? 1 : 0);
-        if (found != nullptr && carried_.empty()) {
-            line = std::string_view(start, length); // the line lies in the buffer: no copy
-            break;
-        }
-        const std::size_t kept = std::min(length, MAX_LINE - std::min(carried_.size(), MAX_LINE));
-        cut_ = cut_ || kept < length;
-        carried_.append(start, kept);
-        if (found != nullptr) {
-            line = carried_;
-            break;
-        }
-    }
-    end_line(line);
-    return {};
-}
-
-void line_reader::end_line(std::string_view& line)
-{
-    if (line.size() > MAX_LINE) {
-        line = line.substr(0, MAX_LINE);
-        cut_ = true;
-    }
-    if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
-    }
-    if (++number_ == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") {
-        line.remove_prefix(3);
-    }
 }
 
 std::string_view trim(std::string_view text)

@@ -1,5 +1,5 @@
 // What the formats' readers and writers share: colour words in and out in
-// blocks, the lines of a text palette, its numbers, and the refusals.
+// blocks, the numbers and digits of a text palette, and the refusals.
 #ifndef PALCONV_CONVERT_FORMATS_COMMON_HPP
 #define PALCONV_CONVERT_FORMATS_COMMON_HPP
 
@@ -7,10 +7,12 @@
 #include "result.hpp"
 
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace formats {
@@ -36,39 +38,32 @@ private:
 result read_words_up_to(byte_source& input, std::size_t limit, std::string_view what_holds_them,
                         std::vector<std::uint16_t>& words);
 
-// The colour words a reader makes, held until a block is full (or, with
-// `hold_all`, until finish()), so that a palette refused within its first
-// block has written nothing.
+// The colour words a reader makes, held and written a block of BLOCK_WORDS
+// at a time as each block fills, or, with `hold_all`, held until finish():
+// so that a palette refused within its first block has written nothing,
+// and what is written before a later refusal is whole blocks, however the
+// words were read.
 class word_output {
 public:
-    word_output(byte_sink& out, bool hold_all) : out_(out), hold_all_(hold_all) {}
-    // Whether a word can be put without writing what is held first.
-    [[nodiscard]] bool has_room() const { return used_ < held_.size(); }
-    // Makes room for a word, writing what is held where the words are not
-    // all held.
-    result make_room();
-    // Puts one word; has_room() must hold.
-    void put(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+    word_output(byte_sink& out, bool hold_all)
+        : out_(out), hold_all_(hold_all), held_(BLOCK_WORDS * WORD_SIZE, '\0')
     {
-        held_[used_] = static_cast<char>(code_table[red] | code_table[green] << 4U);
-        held_[used_ + 1] = static_cast<char>(code_table[blue]);
-        used_ += WORD_SIZE;
     }
-    // Makes room, and then puts one word.
+    // Where the next word goes, two bytes each, and room for how many: at
+    // least one, and never past the end of the block being filled.
+    char* end() { return held_.data() + used_; }
+    [[nodiscard]] std::size_t room() const { return (held_.size() - used_) / WORD_SIZE; }
+    // Counts `count` words, at most room(), put at end(); writes the block
+    // they fill.
+    result added(std::size_t count);
+    // Puts one word.
     result add(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     {
-        if (!has_room()) {
-            if (result made = make_room(); !made.done()) {
-                return made;
-            }
-        }
-        put(red, green, blue);
-        return {};
+        char* word = end();
+        word[0] = static_cast<char>(code_table[red] | code_table[green] << 4U);
+        word[1] = static_cast<char>(code_table[blue]);
+        return added(1);
     }
-    // Room for `count` more words, two bytes each, for a reader that puts
-    // them itself; added() then says how many it put.
-    result reserve(std::size_t count, char*& room);
-    void added(std::size_t count) { used_ += WORD_SIZE * count; }
     // Writes what is held; called once the palette is known to be whole.
     result finish();
 
@@ -81,82 +76,38 @@ private:
     std::size_t used_ = 0;
 };
 
-// The lines of a text palette, without their ends (LF or CR LF), with a
-// UTF-8 byte-order mark taken off the first. A line longer than MAX_LINE is
-// cut to it, and says so, so that memory stays constant.
-class line_reader {
-public:
-    static constexpr std::size_t MAX_LINE = 1024;
-
-    explicit line_reader(byte_source& input) : in_(input), buffer_(BUFFER) {}
-    // The next line in `line`, with `more` false at the end of the input.
-    result next(std::string_view& line, bool& more);
-    // What is buffered past the last line given, for a reader to take whole
-    // lines from directly, as take() then says; empty before the first
-    // line, which may begin with a byte-order mark.
-    [[nodiscard]] std::string_view buffered() const
-    {
-        return number_ == 0 ? std::string_view()
-                            : std::string_view(buffer_.data() + position_, end_ - position_);
-    }
-    // Takes the first `bytes` bytes of buffered(), which are `lines` whole
-    // lines, ends included.
-    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): bytes, then the lines they make
-    void take(std::size_t bytes, std::size_t lines)
-    {
-        position_ += bytes;
-        number_ += lines;
-    }
-    // The number of the line next() gave last, from 1.
-    [[nodiscard]] std::size_t number() const { return number_; }
-    [[nodiscard]] bool was_cut() const { return cut_; }
-
-private:
-    static constexpr std::size_t BUFFER = 65536;
-    result fill();
-    // Cuts `line` to MAX_LINE, takes off a CR before its LF and the first
-    // line's byte-order mark, and counts it.
-    void end_line(std::string_view& line);
-
-    byte_source& in_;
-    std::vector<char> buffer_;
-    std::size_t position_ = 0;
-    std::size_t end_ = 0;
-    std::string carried_;
-    std::size_t number_ = 0;
-    bool cut_ = false;
-    bool at_end_ = false;
-};
-
+// A space or a tab: one test of a bit, with no branch between the two.
 inline bool is_blank(char character)
 {
-    return character == ' ' || character == '\t';
+    constexpr std::uint64_t BLANKS =
+        std::uint64_t{1} << static_cast<unsigned>(' ') | std::uint64_t{1} << static_cast<unsigned>('\t');
+    const auto byte = static_cast<unsigned>(static_cast<std::uint8_t>(character));
+    return byte < 64 && ((BLANKS >> byte) & 1U) != 0;
 }
 
 std::string_view trim(std::string_view text);
 
 // Takes blanks and then a decimal number from 0 to 255 off the front of
-// `text`; false, with `text` as it was after the blanks, if there is none.
+// `text`; false, with `text` as it was, if there is none.
 inline bool take_level(std::string_view& text, std::uint8_t& level)
 {
-    std::size_t next = 0;
-    while (next < text.size() && is_blank(text[next])) {
-        ++next;
+    const char* first = text.data();
+    const char* const last = first + text.size();
+    while (first != last && is_blank(*first)) {
+        ++first;
     }
-    const std::size_t first = next;
-    unsigned value = 0;
-    for (; next < text.size() && text[next] >= '0' && text[next] <= '9'; ++next) {
-        value = value * 10 + static_cast<unsigned>(text[next] - '0');
-        if (value > 255) {
-            return false;
-        }
-    }
-    if (next == first) {
+    const std::from_chars_result read = std::from_chars(first, last, level);
+    if (read.ec != std::errc()) {
         return false;
     }
-    text.remove_prefix(next);
-    level = static_cast<std::uint8_t>(value);
+    text.remove_prefix(static_cast<std::size_t>(read.ptr - text.data()));
     return true;
+}
+
+// Takes three levels, as take_level does each, off the front of `text`.
+inline bool take_levels(std::string_view& text, palette_entry& levels)
+{
+    return take_level(text, levels[0]) && take_level(text, levels[1]) && take_level(text, levels[2]);
 }
 
 // The value of each hexadecimal digit, either case; NOT_HEX for any other

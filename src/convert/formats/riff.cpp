@@ -15,6 +15,8 @@ namespace {
 
 constexpr unsigned PALETTE_VERSION = 0x0300;
 constexpr std::size_t RIFF_ENTRY_SIZE = 4;
+// A chunk's name and size.
+constexpr std::size_t CHUNK_HEADER = 8;
 
 // Appends the low BYTES bytes of `value`, least significant first.
 template <std::size_t BYTES> void put_le(std::string& out, std::uint32_t value)
@@ -56,6 +58,38 @@ result skip(byte_source& input, std::uint64_t count, std::string_view where)
         count -= step;
     }
     return {};
+}
+
+// A chunk's four-byte name as a message quotes it: a byte that is not
+// printable ASCII as \xNN.
+std::string quoted_name(const std::uint8_t* name)
+{
+    constexpr std::string_view DIGITS = "0123456789ABCDEF";
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (name[i] >= 0x20 && name[i] < 0x7F && name[i] != '"' && name[i] != '\\') {
+            quoted += static_cast<char>(name[i]);
+        } else {
+            quoted += std::string("\\x") + DIGITS[name[i] >> 4U] + DIGITS[name[i] & 0xFU];
+        }
+    }
+    return quoted + '"';
+}
+
+// Skips a chunk other than the data chunk, and the pad byte after an odd
+// size, naming the chunk if it is cut short.
+result skip_chunk(byte_source& input, const std::uint8_t* name, std::uint32_t size)
+{
+    const std::string chunk = "its " + quoted_name(name) + " chunk";
+    if (result skipped = skip(input, size, chunk); !skipped.done()) {
+        return skipped;
+    }
+    std::uint8_t pad = 0;
+    std::size_t got = 0;
+    if (result read = input.read(&pad, size % 2, got); !read.done()) {
+        return read;
+    }
+    return got == size % 2 ? result{} : not_a_palette(chunk + " is cut short before its pad byte");
 }
 
 result read_entries(const read_request& request, std::uint32_t chunk_size)
@@ -141,22 +175,26 @@ result read_riff(const read_request& request)
         return not_a_palette(R"(a RIFF file of form ")" + std::string(form.substr(8, 4)) +
                              R"(", not "PAL ")");
     }
+    // Where the next chunk starts, for the message that it is cut short.
+    std::uint64_t offset = header.size();
     for (;;) {
-        std::array<std::uint8_t, 8> chunk{};
+        std::array<std::uint8_t, CHUNK_HEADER> chunk{};
         if (result read = request.input.read(chunk.data(), chunk.size(), got); !read.done()) {
             return read;
         }
         if (got != chunk.size()) {
-            return not_a_palette(got == 0 ? "it has no data chunk" : "it is cut short");
+            return not_a_palette(got == 0 ? "it has no data chunk"
+                                          : "its chunk at byte " + std::to_string(offset) + " is cut short");
         }
         const std::uint32_t size = get_le(chunk.data() + 4, 4);
         if (std::string_view(reinterpret_cast<const char*>(chunk.data()), 4) == "data") {
             return read_entries(request, size);
         }
-        // Chunks are padded to an even size.
-        if (result skipped = skip(request.input, std::uint64_t{size} + size % 2, "it"); !skipped.done()) {
+        if (result skipped = skip_chunk(request.input, chunk.data(), size); !skipped.done()) {
             return skipped;
         }
+        // Chunks are padded to an even size.
+        offset += CHUNK_HEADER + std::uint64_t{size} + size % 2;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "conversion.hpp"
 
 #include <array>
+#include <cpuid.h>
 #include <tmmintrin.h>
 
 namespace {
@@ -129,7 +130,24 @@ __attribute__((target("ssse3"))) __m128i eight_words(register_pair codes, const 
 
 } // namespace
 
-const bool have_ssse3 = (__builtin_cpu_init(), static_cast<bool>(__builtin_cpu_supports("ssse3")));
+namespace {
+
+// One CPUID leaf, not __builtin_cpu_supports: that asks every leaf the
+// compiler knows of, and under a hypervisor each one traps, which cost a
+// converter run a tenth of its start-up. SSSE3 needs no support from the
+// system beyond the SSE state that every x86 system saves.
+bool processor_has_ssse3()
+{
+    unsigned int eax = 0;
+    unsigned int ebx = 0;
+    unsigned int ecx = 0;
+    unsigned int edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
+}
+
+} // namespace
+
+const bool have_ssse3 = processor_has_ssse3();
 
 __attribute__((target("ssse3"))) std::size_t
 encode_entries_ssse3(const std::uint8_t* entries, std::size_t entry_count, std::uint8_t* words)

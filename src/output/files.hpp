@@ -3,9 +3,10 @@
 #ifndef PALCONV_OUTPUT_FILES_HPP
 #define PALCONV_OUTPUT_FILES_HPP
 
+#include "arguments.hpp"
+
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 
 namespace platform {
@@ -79,13 +80,13 @@ file_identity identity_of(native_file file);
 // What the input path names, looked up once and before anything is opened,
 // since opening a FIFO waits for its writer.
 struct input_name {
-    std::filesystem::path path;
+    native_path path;
     bool understood = true; // false: what the path names could not be worked out
     int descriptor = -1;    // the caller's descriptor the path names, if any (/dev/stdin, /dev/fd/N)
     file_identity identity;
 };
 
-input_name look_up_input(const std::filesystem::path& path);
+input_name look_up_input(const native_path& path);
 
 // Opens the input: one of the caller's descriptors is read through a
 // duplicate of it, from where the caller left it. Returns an empty file if

@@ -5,7 +5,6 @@
 
 #include "files.hpp"
 
-#include <filesystem>
 
 namespace platform {
 
@@ -32,13 +31,13 @@ struct inherited_metadata {
 struct output_target {
     output_kind kind = output_kind::unusable;
     file_identity identity;
-    std::filesystem::path path; // as given
+    native_path path; // as given
     // For replace: the directory that holds the output, and the output's
     // name in it. On POSIX every later step is taken relative to this
     // handle, so that a directory moved or re-linked meanwhile changes
     // nothing.
     unique_file directory;
-    std::filesystem::path name;
+    native_path name;
     // For descriptor: the duplicate the palette is written into. For replace
     // on POSIX: the file being replaced, opened only to read its metadata.
     unique_file file;
@@ -54,7 +53,7 @@ struct output_target {
 // being opened (a FIFO, a one-connection pipe). Called before the program
 // opens any file of its own, so that a descriptor named by the path is the
 // caller's. Anything that cannot be worked out is unusable, never guessed.
-output_target look_up_output(const std::filesystem::path& path);
+output_target look_up_output(const native_path& path);
 
 // Opens a stream target for writing, never creating anything; fails if
 // something else has taken its place since it was looked at.

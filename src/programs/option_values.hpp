@@ -7,7 +7,6 @@
 #include "formats.hpp"
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +24,7 @@ using arg_view = std::basic_string_view<arg_char>;
 // `text` as a message shows it: as given, in UTF-8 on Windows.
 inline std::string shown(arg_view text)
 {
-    return platform::display_name(std::filesystem::path(std::basic_string<arg_char>(text)));
+    return platform::display_name(platform::native_path(std::basic_string<arg_char>(text)));
 }
 
 inline std::string quoted(arg_view text)

@@ -12,7 +12,6 @@
 #include "target.hpp"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 // What a program says of itself, for the steps to say it.
@@ -31,8 +30,8 @@ int answer_without_running(const command_line& parsed, const program_texts& text
 
 // The two ends of one run, from the paths given to the input opened.
 struct run_ends {
-    std::filesystem::path input_path;
-    std::filesystem::path output_path;
+    platform::native_path input_path;
+    platform::native_path output_path;
     // The output, looked up before anything is opened, since opening a FIFO
     // waits for its other end.
     platform::output_target output;

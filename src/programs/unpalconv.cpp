@@ -40,7 +40,7 @@ result about_into(result outcome)
 // Opens the file that --into names, which must hold the words' place.
 result open_into(const command_line& parsed, run_ends& ends, platform::unique_file& into)
 {
-    const std::filesystem::path path(parsed.into);
+    const platform::native_path path(parsed.into);
     ends.into_name = platform::display_name(path);
     into = platform::open_input(platform::look_up_input(path));
     if (!into) {

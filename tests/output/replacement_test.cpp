@@ -96,7 +96,7 @@ TEST_F(Replacement, NamesTakenInAdvanceAreSkipped)
         taken.insert(name);
     }
     write("out.pal", "old");
-    const platform::output_target target = platform::look_up_output(directory_ / "out.pal");
+    const platform::output_target target = platform::look_up_output((directory_ / "out.pal").native());
     ASSERT_EQ(target.kind, platform::output_kind::replace);
     {
         platform::replacement file = platform::replacement::begin(target, ".test-", counting_source);
@@ -120,7 +120,7 @@ TEST_F(Replacement, GivesUpMakingItsFileWhenEveryNameIsTaken)
     take_every_name();
     write("out.pal", "old");
     const std::set<std::string> before = listing();
-    const platform::output_target target = platform::look_up_output(directory_ / "out.pal");
+    const platform::output_target target = platform::look_up_output((directory_ / "out.pal").native());
     ASSERT_EQ(target.kind, platform::output_kind::replace);
     {
         const platform::replacement file = platform::replacement::begin(target, ".test-", counting_source);
@@ -141,7 +141,7 @@ TEST_F(Replacement, GivesUpNamingItsWholeFileWhenEveryNameIsTaken)
     take_every_name();
     write("out.pal", "old");
     const std::set<std::string> before = listing();
-    const platform::output_target target = platform::look_up_output(directory_ / "out.pal");
+    const platform::output_target target = platform::look_up_output((directory_ / "out.pal").native());
     ASSERT_EQ(target.kind, platform::output_kind::replace);
     {
         platform::replacement file = platform::replacement::begin(target, ".test-", counting_source);
@@ -159,7 +159,7 @@ TEST_F(Replacement, GivesUpNamingItsWholeFileWhenEveryNameIsTaken)
 TEST_F(Replacement, WithoutCommitNothingChanges)
 {
     write("out.pal", "old");
-    const platform::output_target target = platform::look_up_output(directory_ / "out.pal");
+    const platform::output_target target = platform::look_up_output((directory_ / "out.pal").native());
     {
         platform::replacement file = platform::replacement::begin(target, ".test-", counting_source);
         ASSERT_TRUE(file);

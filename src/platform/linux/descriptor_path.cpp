@@ -14,8 +14,6 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace fs = std::filesystem;
-
 namespace platform {
 
 namespace {
@@ -30,18 +28,20 @@ bool all_digits(const std::string& text)
 }
 
 // By its names alone, which hold even where /proc is not mounted.
-bool is_named_descriptor_table(const fs::path& directory)
+bool is_named_descriptor_table(const std::string& directory)
 {
-    if (directory != "/dev/fd" && directory.native().rfind("/proc/", 0) != 0) {
+    const bool device_table = same_elements(directory, "/dev/fd");
+    if (!device_table && directory.rfind("/proc/", 0) != 0) {
         return false;
     }
-    const fs::path own = fs::path("/proc") / std::to_string(getpid());
-    if (directory == "/dev/fd" || directory == "/proc/self/fd" || directory == "/proc/thread-self/fd" ||
-        directory == own / "fd") {
+    const std::string own = "/proc/" + std::to_string(getpid());
+    if (device_table || same_elements(directory, "/proc/self/fd") ||
+        same_elements(directory, "/proc/thread-self/fd") || same_elements(directory, own + "/fd")) {
         return true;
     }
-    const fs::path task = directory.parent_path();
-    return directory.filename() == "fd" && task.parent_path() == own / "task" && all_digits(task.filename());
+    const std::string task = parent_of(directory);
+    return file_name_of(directory) == "fd" && same_elements(parent_of(task), own + "/task") &&
+           all_digits(file_name_of(task));
 }
 
 bool same_directory(const struct stat& status, const char* other_path)
@@ -79,37 +79,38 @@ named_descriptor standard_stream(const std::string& name)
     return {};
 }
 
-named_descriptor by_name(const fs::path& directory, const fs::path& name)
+named_descriptor by_name(const std::string& directory, const std::string& name)
 {
     if (is_named_descriptor_table(directory)) {
-        return table_entry(name.native());
+        return table_entry(name);
     }
-    return directory == "/dev" ? standard_stream(name.native()) : named_descriptor{};
+    return same_elements(directory, "/dev") ? standard_stream(name) : named_descriptor{};
 }
 
 // What `name` in `directory` names by what the directory is, however it was
 // reached.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a directory and a name in it, as throughout
-named_descriptor by_directory(const fs::path& directory, const fs::path& name)
+named_descriptor by_directory(const std::string& directory, const std::string& name)
 {
     struct stat status {};
     if (stat(directory.c_str(), &status) != 0) {
         return {};
     }
     if (same_directory(status, "/proc/self/fd") || same_directory(status, "/proc/thread-self/fd")) {
-        return table_entry(name.native());
+        return table_entry(name);
     }
-    return same_directory(status, "/dev") ? standard_stream(name.native()) : named_descriptor{};
+    return same_directory(status, "/dev") ? standard_stream(name) : named_descriptor{};
 }
 
 // One step along the links: where `current` leads, in `next`. Returns what
 // was found on the way, or none with `next` set to go on. A link's target
 // is joined to its directory as written, never tidied: the kernel resolves
 // ".." after the links before it, and so must the next step.
-named_descriptor follow(const fs::path& current, fs::path& next)
+named_descriptor follow(const std::string& current, std::string& next)
 {
-    const fs::path name = current.filename();
-    const fs::path parent = current.has_parent_path() ? current.parent_path() : fs::path(".");
+    const std::string name = file_name_of(current);
+    const std::string held_by = parent_of(current);
+    const std::string parent = held_by.empty() ? std::string(".") : held_by;
     const named_descriptor named = by_name(parent, name);
     if (named.what != kind::none) {
         return named;
@@ -132,21 +133,20 @@ named_descriptor follow(const fs::path& current, fs::path& next)
     if (length < 0) {
         return {kind::unknown, -1};
     }
-    const fs::path link(std::string(target.data(), static_cast<std::size_t>(length)));
-    next = link.is_absolute() ? link : parent / link;
+    next = joined(parent, std::string(target.data(), static_cast<std::size_t>(length)));
     return {};
 }
 
 } // namespace
 
-named_descriptor descriptor_named(const fs::path& path)
+named_descriptor descriptor_named(const std::string& path)
 {
-    fs::path current = path;
+    std::string current = path;
     for (int hop = 0; hop <= MAX_LINKS; ++hop) {
         if (names_no_file(current)) {
             return {};
         }
-        fs::path next;
+        std::string next;
         const named_descriptor found = follow(current, next);
         if (found.what != kind::none || next.empty()) {
             return found;

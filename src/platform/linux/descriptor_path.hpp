@@ -3,16 +3,18 @@
 #ifndef PALCONV_PLATFORM_LINUX_DESCRIPTOR_PATH_HPP
 #define PALCONV_PLATFORM_LINUX_DESCRIPTOR_PATH_HPP
 
-#include <filesystem>
+#include "path_names.hpp"
+
+#include <string>
 #include <sys/stat.h>
 
 namespace platform {
 
 // A path that ends in "/", "." or ".." names a directory, if anything: never
 // a file to replace or a descriptor.
-inline bool names_no_file(const std::filesystem::path& path)
+inline bool names_no_file(const std::string& path)
 {
-    const std::filesystem::path name = path.filename();
+    const std::string name = file_name_of(path);
     return name.empty() || name == "." || name == "..";
 }
 
@@ -33,7 +35,7 @@ struct named_descriptor {
 // Looks only at names and links, never at what a descriptor has open: a
 // closed descriptor has no entry in the table, and that must not make its
 // name a file to create.
-named_descriptor descriptor_named(const std::filesystem::path& path);
+named_descriptor descriptor_named(const std::string& path);
 
 } // namespace platform
 

@@ -14,8 +14,6 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-namespace fs = std::filesystem;
-
 namespace platform {
 
 namespace {
@@ -71,7 +69,7 @@ bool close_file(native_file file)
     return close(file) == 0 || errno == EINTR;
 }
 
-input_name look_up_input(const fs::path& path)
+input_name look_up_input(const native_path& path)
 {
     input_name input;
     input.path = path;

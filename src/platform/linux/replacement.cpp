@@ -31,7 +31,7 @@ mode_t creation_mode(const output_target& target)
     return target.inherited.present ? PRIVATE_MODE : NEW_FILE_MODE;
 }
 
-bool rename_over(int directory, const std::string& name, const std::filesystem::path& target)
+bool rename_over(int directory, const std::string& name, const std::string& target)
 {
     return again_if_interrupted(
                [&] { return renameat(directory, name.c_str(), directory, target.c_str()); }) == 0;

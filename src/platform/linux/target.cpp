@@ -3,14 +3,13 @@
 #include "target.hpp"
 
 #include "descriptor_path.hpp"
+#include "path_names.hpp"
 #include "shared.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace platform {
 
@@ -25,7 +24,7 @@ bool is_stream(mode_t mode)
 
 // Read access lets the directory be synced once the new name is in it; a
 // directory that may be written but not read still takes the new file.
-unique_file open_directory(const fs::path& directory)
+unique_file open_directory(const std::string& directory)
 {
     int file =
         again_if_interrupted([&] { return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
@@ -124,7 +123,7 @@ void look_up_entry(output_target& target)
 
 } // namespace
 
-output_target look_up_output(const fs::path& path)
+output_target look_up_output(const native_path& path)
 {
     output_target target;
     target.path = path;
@@ -138,9 +137,10 @@ output_target look_up_output(const fs::path& path)
     if (named.what == named_descriptor::kind::unknown) {
         return target;
     }
-    target.directory = open_directory(path.has_parent_path() ? path.parent_path() : fs::path("."));
+    const std::string held_by = parent_of(path);
+    target.directory = open_directory(held_by.empty() ? std::string(".") : held_by);
     if (target.directory) {
-        target.name = path.filename();
+        target.name = file_name_of(path);
         look_up_entry(target);
         // There the program only writes into what is there: devices, FIFOs
         // and the links to them.

@@ -63,7 +63,7 @@ linked link_whole_file(int file, const output_target& target, std::string_view p
                        std::string& name)
 {
     const int directory = target.directory.get();
-    if (!target.occupied && link_unnamed(file, directory, target.name.native()) == creation::created) {
+    if (!target.occupied && link_unnamed(file, directory, target.name) == creation::created) {
         return linked::as_the_output;
     }
     name = create_under_fresh_name(

@@ -136,7 +136,7 @@ namespace {
 // compiler knows of, and under a hypervisor each one traps, which cost a
 // converter run a tenth of its start-up. SSSE3 needs no support from the
 // system beyond the SSE state that every x86 system saves.
-bool processor_has_ssse3()
+bool processor_has_ssse3() noexcept
 {
     unsigned int eax = 0;
     unsigned int ebx = 0;

@@ -5,7 +5,6 @@
 
 #include "files.hpp"
 
-
 namespace platform {
 
 enum class output_kind {

@@ -62,6 +62,24 @@ bool without_a_list(native_file file)
     return fgetxattr(file, ACCESS_ACL, nullptr, 0) < 0 && (errno == ENODATA || errno == EOPNOTSUPP);
 }
 
+// Only root may give a file away, and only to a group of one's own may
+// anyone else; what cannot be kept falls back to the creator. A file made
+// by its old file's owner, in its group, is left as it is. Returns whether
+// the new file's status could be read, in `now`.
+bool give_to_old_owner(native_file file, const inherited_metadata& inherited, struct stat& now)
+{
+    if (fstat(file, &now) != 0) {
+        return false;
+    }
+    if (now.st_uid == inherited.owner && now.st_gid == inherited.group) {
+        return true;
+    }
+    if (fchown(file, inherited.owner, inherited.group) != 0) {
+        static_cast<void>(fchown(file, static_cast<uid_t>(-1), inherited.group));
+    }
+    return fstat(file, &now) == 0;
+}
+
 } // namespace
 
 void take_over_metadata(native_file file, const output_target& target)
@@ -71,13 +89,8 @@ void take_over_metadata(native_file file, const output_target& target)
         return;
     }
     const old_attributes old = read_old_attributes(target);
-    // Only root may give a file away, and only to a group of one's own may
-    // anyone else; what cannot be kept falls back to the creator.
-    if (fchown(file, inherited.owner, inherited.group) != 0) {
-        static_cast<void>(fchown(file, static_cast<uid_t>(-1), inherited.group));
-    }
     struct stat now {};
-    const bool owned = fstat(file, &now) == 0;
+    const bool owned = give_to_old_owner(file, inherited, now);
     const bool owner_kept = owned && now.st_uid == inherited.owner;
     const bool group_kept = owned && now.st_gid == inherited.group;
     // While the file is still private and its creator's to write.

@@ -55,7 +55,7 @@ public:
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
           }))
     {
-        if (handle_ && !same_file(identity_of(handle_.get()), identity_of(target.file.get()))) {
+        if (handle_ && !same_file(identity_of(handle_.get()), target.identity)) {
             handle_.reset(); // not the file that was looked at
         }
         if (!handle_) {

@@ -42,26 +42,23 @@ inline std::string joined(const std::string& directory, const std::string& name)
     return directory.back() == '/' ? directory + name : directory + '/' + name;
 }
 
-// Whether two paths have the same elements: a run of slashes is one.
-inline bool same_elements(const std::string& first, const std::string& second)
+// `path` with each run of slashes as one slash.
+inline std::string collapsed(const std::string& path)
 {
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < first.size() && j < second.size()) {
-        if (first[i] != second[j]) {
-            return false;
-        }
-        const bool slash = first[i] == '/';
-        ++i;
-        ++j;
-        while (slash && i < first.size() && first[i] == '/') {
-            ++i;
-        }
-        while (slash && j < second.size() && second[j] == '/') {
-            ++j;
+    std::string once;
+    once.reserve(path.size());
+    for (const char byte : path) {
+        if (byte != '/' || once.empty() || once.back() != '/') {
+            once += byte;
         }
     }
-    return i == first.size() && j == second.size();
+    return once;
+}
+
+// Whether two paths have the same elements.
+inline bool same_elements(const std::string& first, const std::string& second)
+{
+    return collapsed(first) == collapsed(second);
 }
 
 } // namespace platform

@@ -14,8 +14,10 @@ namespace fs = std::filesystem;
 
 // Runs of slashes, a root alone or under it, a trailing slash, dots.
 const char* const PATHS[] = {
-    "",     "/",    "//",    "///",   "a",    "/a",   "//a",  "///a",  "a/b",    "a//b",        "a/b/",
-    "a/b//", "a//", "/a/",   "./a",   "../",  "a/.",  "a/..", "//a//b", "/dev/fd/1", "/proc//self/fd/", ".",
+    "",     "/",   "//",   "///",  "a",      "/a",        "//a",
+    "///a", "a/b", "a//b", "a/b/", "a/b//",  "a//",       "/a/",
+    "./a",  "../", "a/.",  "a/..", "//a//b", "/dev/fd/1", "/proc//self/fd/",
+    ".",
 };
 
 TEST(PathNamesTest, TakesAPathApartAsTheStandardLibraryDoes)

@@ -109,8 +109,7 @@ named_descriptor by_directory(const std::string& directory, const std::string& n
 named_descriptor follow(const std::string& current, std::string& next)
 {
     const std::string name = file_name_of(current);
-    const std::string held_by = parent_of(current);
-    const std::string parent = held_by.empty() ? std::string(".") : held_by;
+    const std::string parent = directory_of(current);
     const named_descriptor named = by_name(parent, name);
     if (named.what != kind::none) {
         return named;

@@ -137,8 +137,7 @@ output_target look_up_output(const native_path& path)
     if (named.what == named_descriptor::kind::unknown) {
         return target;
     }
-    const std::string held_by = parent_of(path);
-    target.directory = open_directory(held_by.empty() ? std::string(".") : held_by);
+    target.directory = open_directory(directory_of(path));
     if (target.directory) {
         target.name = file_name_of(path);
         look_up_entry(target);

@@ -32,6 +32,14 @@ inline std::string parent_of(const std::string& path)
     return parent_end == std::string::npos ? std::string("/") : path.substr(0, parent_end + 1);
 }
 
+// The directory that the last element of `path` is looked up in: its
+// parent, or "." for a path of one element.
+inline std::string directory_of(const std::string& path)
+{
+    const std::string parent = parent_of(path);
+    return parent.empty() ? std::string(".") : parent;
+}
+
 // `name` within `directory`, as a system call would take it; a name with a
 // root is a path of its own.
 inline std::string joined(const std::string& directory, const std::string& name)

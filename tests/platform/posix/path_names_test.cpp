@@ -26,6 +26,8 @@ TEST(PathNamesTest, TakesAPathApartAsTheStandardLibraryDoes)
         const fs::path standard(path);
         EXPECT_EQ(platform::file_name_of(path), standard.filename().native()) << '"' << path << '"';
         EXPECT_EQ(platform::parent_of(path), standard.parent_path().native()) << '"' << path << '"';
+        const fs::path directory = standard.has_parent_path() ? standard.parent_path() : fs::path(".");
+        EXPECT_EQ(platform::directory_of(path), directory.native()) << '"' << path << '"';
     }
 }
 

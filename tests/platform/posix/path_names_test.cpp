@@ -25,9 +25,11 @@ TEST(PathNamesTest, TakesAPathApartAsTheStandardLibraryDoes)
     for (const char* path : PATHS) {
         const fs::path standard(path);
         EXPECT_EQ(platform::file_name_of(path), standard.filename().native()) << '"' << path << '"';
-        EXPECT_EQ(platform::parent_of(path), standard.parent_path().native()) << '"' << path << '"';
+        // As paths, element for element: of a root's run of slashes, libc++
+        // keeps them all in a parent and libstdc++ one, the same directory.
+        EXPECT_EQ(fs::path(platform::parent_of(path)), standard.parent_path()) << '"' << path << '"';
         const fs::path directory = standard.has_parent_path() ? standard.parent_path() : fs::path(".");
-        EXPECT_EQ(platform::directory_of(path), directory.native()) << '"' << path << '"';
+        EXPECT_EQ(fs::path(platform::directory_of(path)), directory) << '"' << path << '"';
     }
 }
 

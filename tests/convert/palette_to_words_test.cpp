@@ -1,11 +1,11 @@
 #include "byte_doubles.hpp"
 #include "conversion.hpp"
+#include "random_bytes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -56,13 +56,7 @@ bytes words_for(const bytes& palette, std::size_t entries)
 
 bytes random_palette(std::size_t entries, unsigned seed)
 {
-    std::mt19937 generator(seed);
-    std::uniform_int_distribution<int> byte(0, 255);
-    bytes palette(entries * ENTRY_SIZE, '\0');
-    for (char& c : palette) {
-        c = static_cast<char>(byte(generator));
-    }
-    return palette;
+    return random_bytes(entries * ENTRY_SIZE, seed);
 }
 
 TEST(EncodeColourWord, EveryComponentValueTakesTheNearestLevel)

@@ -1,11 +1,11 @@
 #include "byte_doubles.hpp"
 #include "patch.hpp"
+#include "random_bytes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -42,17 +42,6 @@ bytes palette_words(const bytes& file, std::size_t offset, std::size_t count)
         put_word(words, unedited(word_at(file, offset + WORD_SIZE * i)));
     }
     return words;
-}
-
-bytes random_bytes(std::size_t count, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_int_distribution<int> byte(0, 255);
-    bytes result(count, '\0');
-    for (char& c : result) {
-        c = static_cast<char>(byte(generator));
-    }
-    return result;
 }
 
 struct patched {

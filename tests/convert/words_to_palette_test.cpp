@@ -1,12 +1,12 @@
 #include "byte_doubles.hpp"
 #include "conversion.hpp"
+#include "random_bytes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -36,17 +36,6 @@ bytes convert(const bytes& input)
     string_sink out(palette);
     EXPECT_EQ(convert_colour_words(in, out).what, result::outcome::done);
     return palette;
-}
-
-bytes random_bytes(std::size_t count, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_int_distribution<int> byte(0, 255);
-    bytes result(count, '\0');
-    for (char& c : result) {
-        c = static_cast<char>(byte(generator));
-    }
-    return result;
 }
 
 bytes padding_after(std::size_t entries)

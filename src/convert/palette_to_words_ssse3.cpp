@@ -128,10 +128,6 @@ __attribute__((target("ssse3"))) __m128i eight_words(register_pair codes, const 
     return _mm_add_epi8(halves, halves);
 }
 
-} // namespace
-
-namespace {
-
 // One CPUID leaf, not __builtin_cpu_supports: that asks every leaf the
 // compiler knows of, and under a hypervisor each one traps, which cost a
 // converter run a tenth of its start-up. SSSE3 needs no support from the

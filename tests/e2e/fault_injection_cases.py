@@ -177,6 +177,26 @@ def judge(t, scenario, directory, inject, result, messages):
     return None
 
 
+def each_injection_holds(t, runs, run, judge, messages, environment, workers):
+    """Makes each of `runs`, a subject and the failure to inject into it,
+    through `run` in a directory of its own, `workers` at a time, and fails
+    the case with what `judge` (None for a run that held) said of any."""
+
+    def attempt(index):
+        subject, inject = runs[index]
+        directory = t.dir / f"run-{index}"
+        complaint = judge(t, subject, directory, inject, run(t, subject, directory, inject, environment), messages)
+        shutil.rmtree(directory, ignore_errors=True)
+        return complaint
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=min(workers, os.cpu_count() or 1)) as pool:
+        complaints = [c for c in pool.map(attempt, range(len(runs))) if c]
+    print(f"{len(runs)} injected failures, {len(runs) - len(complaints)} held")
+    if complaints:
+        raise Failure(f"{len(complaints)} of {len(runs)} injected failures did not hold:\n  " +
+                      "\n  ".join(complaints[:20]))
+
+
 def metadata_scenarios(t, without_proc=False):
     """An old output with an attribute, and with an access list or without
     one in a directory with a default list, replaced as root and as nobody:
@@ -218,20 +238,7 @@ def inject_into(t, scenarios, environment):
         runs += [(scenario, (name, occurrence, errno)) for name, occurrence in calls
                  for errno in ERRNOS + (METADATA_ERRNOS if name in METADATA_CALLS else [])]
 
-    def attempt(index):
-        scenario, inject = runs[index]
-        directory = t.dir / f"run-{index}"
-        complaint = judge(t, scenario, directory, inject, run(t, scenario, directory, inject, environment),
-                          messages)
-        shutil.rmtree(directory, ignore_errors=True)
-        return complaint
-
-    with concurrent.futures.ThreadPoolExecutor(max_workers=min(8, os.cpu_count() or 1)) as pool:
-        complaints = [c for c in pool.map(attempt, range(len(runs))) if c]
-    print(f"{len(runs)} injected failures, {len(runs) - len(complaints)} held")
-    if complaints:
-        raise Failure(f"{len(complaints)} of {len(runs)} injected failures did not hold:\n  " +
-                      "\n  ".join(complaints[:20]))
+    each_injection_holds(t, runs, run, judge, messages, environment, workers=8)
     if dev_listing() != dev:
         raise Failure("/dev changed")
 

@@ -4,13 +4,11 @@ palette and the output are each read or written in turn, and whatever
 fails, the run either patches exactly or names what failed and leaves every
 file as it was."""
 
-import concurrent.futures
-import os
 import shutil
 import subprocess
 
-from e2e_harness import TIMEOUT, Failure, case, check, random_bytes, traced_environment
-from fault_injection_cases import ERRNOS, INTERRUPTIBLE, traced_calls, worth_injecting
+from e2e_harness import TIMEOUT, case, check, random_bytes, traced_environment
+from fault_injection_cases import ERRNOS, INTERRUPTIBLE, each_injection_holds, traced_calls, worth_injecting
 from patch_cases import colours_at, hex_palette, patched
 
 # Large enough that the file is read and written in several blocks.
@@ -107,16 +105,4 @@ def every_system_call_of_a_patch_may_fail(t):
         check(len(calls) > 10, f"{patch.name}: too few calls traced: {calls}")
         runs += [(patch, (name, occurrence, errno)) for name, occurrence in calls for errno in ERRNOS]
 
-    def attempt(index):
-        patch, inject = runs[index]
-        directory = t.dir / f"run-{index}"
-        complaint = judge(t, patch, directory, inject, run(t, patch, directory, inject, environment), messages)
-        shutil.rmtree(directory, ignore_errors=True)
-        return complaint
-
-    with concurrent.futures.ThreadPoolExecutor(max_workers=min(4, os.cpu_count() or 1)) as pool:
-        complaints = [c for c in pool.map(attempt, range(len(runs))) if c]
-    print(f"{len(runs)} injected failures, {len(runs) - len(complaints)} held")
-    if complaints:
-        raise Failure(f"{len(complaints)} of {len(runs)} injected failures did not hold:\n  " +
-                      "\n  ".join(complaints[:20]))
+    each_injection_holds(t, runs, run, judge, messages, environment, workers=4)

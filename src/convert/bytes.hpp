@@ -18,7 +18,7 @@ class byte_source {
 public:
     // Fills `bytes` with `count` bytes, or with fewer only where the input
     // ends first, and sets `got` to how many. On a read fault returns
-    // cannot_read_input, `got` then being what came before it.
+    // cannot_read of the input, `got` then being what came before it.
     virtual result read(std::uint8_t* bytes, std::size_t count, std::size_t& got) = 0;
 
 protected:
@@ -30,7 +30,7 @@ protected:
 
 class byte_sink {
 public:
-    // Writes all `count` bytes, or returns cannot_write_output.
+    // Writes all `count` bytes, or returns cannot_write of the output.
     virtual result write(const std::uint8_t* bytes, std::size_t count) = 0;
 
 protected:

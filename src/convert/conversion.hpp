@@ -70,7 +70,7 @@ inline std::size_t whole_words(std::uint8_t* bytes, std::size_t byte_count)
 // to PALETTE_ENTRY_COUNT entries. Stops at the first fault, and writes no
 // padding after a read fault: it would pass a truncated palette off as a
 // whole one to whoever reads the output as it comes. Returns done,
-// cannot_read_input or cannot_write_output.
+// cannot_read of the input or cannot_write of the output.
 result convert_colour_words(byte_source& words, byte_sink& palette);
 
 // The even code whose level is nearest to `value`; of two equally near, the
@@ -122,7 +122,7 @@ result not_whole_entries(std::uint64_t size);
 // palette is known by its size before anything is written. Otherwise, on an
 // input that is not whole entries, the words of its whole blocks of
 // BLOCK_WORDS entries are written first: none where it is shorter. Returns
-// done, cannot_read_input, cannot_write_output or refused_input.
+// done, cannot_read of the input, cannot_write of the output or refused.
 result convert_palette_entries(byte_source& entries, byte_sink& words);
 
 #endif

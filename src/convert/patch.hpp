@@ -88,17 +88,17 @@ public:
     patching_sink& operator=(const patching_sink&) = delete;
     ~patching_sink() = default;
 
-    // Returns done, or cannot_write_output once `output` fails, after which
+    // Returns done, or cannot_write of the output once `output` fails, after which
     // nothing more is written. Everything else is held until finish(), so
     // that the whole palette is counted first.
     result write(const std::uint8_t* bytes, std::size_t count) override;
 
     // Called once, after the palette's last word: copies the rest of the
     // original. Returns done, or the first fault: `output`'s, a read fault of
-    // the original (cannot_read_into), an odd number of bytes written,
+    // the original (cannot_read of the original), an odd number of bytes written,
     // check_palette_count's refusal for the words written, or
     // check_word_range's for an original that ends before the patch does
-    // (refused_into).
+    // (refused, of the original).
     result finish();
 
 private:

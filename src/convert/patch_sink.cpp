@@ -16,20 +16,10 @@ namespace {
 constexpr std::size_t PATCH_BLOCK_SIZE = std::size_t{1} << 18U;
 
 // A fault of the original's, as the message about it tells it: under the
-// original's own name.
+// original's own name. The output's faults stay the output's.
 result about_original(result what)
 {
-    switch (what.what) {
-    case result::outcome::cannot_read_input:
-        what.what = result::outcome::cannot_read_into;
-        break;
-    case result::outcome::refused_input:
-        what.what = result::outcome::refused_into;
-        break;
-    default:
-        break;
-    }
-    return what;
+    return what.about == result::file::input ? std::move(what).of(result::file::into) : what;
 }
 
 } // namespace
@@ -142,7 +132,7 @@ result patching_sink::write(const std::uint8_t* bytes, std::size_t count)
     if (count % WORD_SIZE != 0) {
         lone_ = bytes[count - 1];
     }
-    return failure_.what == result::outcome::cannot_write_output ? failure_ : result{};
+    return !failure_.done() && failure_.about == result::file::output ? failure_ : result{};
 }
 
 result patching_sink::finish()

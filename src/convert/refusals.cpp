@@ -8,11 +8,6 @@
 
 namespace {
 
-std::string quoted(std::string_view name)
-{
-    return "\"" + std::string(name) + "\"";
-}
-
 std::string lower(std::string_view text)
 {
     std::string lowered(text);
@@ -65,28 +60,26 @@ result check_palette(palette_format told, std::string_view head)
     return {};
 }
 
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-result check_replaced(std::string_view head, std::string_view name)
+result check_replaced(std::string_view head)
 {
     const file_kind kind = kind_of_head(head);
     if (!is_picture(kind) && !is_palette(kind)) {
         return {};
     }
-    return {result::outcome::refused_output, "won't replace " + quoted(name) + ": it holds " +
-                                                 std::string(kind_name(kind)) + ", not colour words"};
+    return result::declined("won't replace",
+                            "it holds " + std::string(kind_name(kind)) + ", not colour words");
 }
 
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-result check_output_name(std::string_view file_name, std::string_view name)
+result check_output_name(std::string_view file_name)
 {
     const std::string lowered = lower(file_name);
     for (const picture_name& picture : UNWRITTEN_PICTURES) {
         if (lowered.size() > picture.extension.size() &&
             lowered.compare(lowered.size() - picture.extension.size(), std::string::npos,
                             picture.extension) == 0) {
-            return {result::outcome::refused_output, "won't write " + quoted(name) + ": palconv writes no " +
-                                                         std::string(kind_name(picture.kind)).substr(2) +
-                                                         "; name it .png for a picture, or give --format"};
+            return result::declined("won't write", "palconv writes no " +
+                                                       std::string(kind_name(picture.kind)).substr(2) +
+                                                       "; name it .png for a picture, or give --format");
         }
     }
     return {};

@@ -21,14 +21,13 @@ result check_colour_words(std::string_view head);
 // its name; text told as raw; or UTF-16 text, which no format is read from.
 result check_palette(palette_format told, std::string_view head);
 
-// Done, or the refusal, with `name` in the message, to replace an output
-// whose first bytes `head` are a palette or a picture:
+// Done, or the refusal to replace an output whose first bytes `head` are a
+// palette or a picture:
 // `won't replace "colours.png": it holds a PNG picture, not colour words`.
-result check_replaced(std::string_view head, std::string_view name);
+result check_replaced(std::string_view head);
 
-// Done, or the refusal, with `name` in the message, to write a raw palette
-// into a file whose name `file_name` is for a picture palconv does not
-// write, such as photo.jpg.
-result check_output_name(std::string_view file_name, std::string_view name);
+// Done, or the refusal to write a raw palette into a file whose name
+// `file_name` is for a picture palconv does not write, such as photo.jpg.
+result check_output_name(std::string_view file_name);
 
 #endif

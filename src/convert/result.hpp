@@ -1,7 +1,15 @@
 // What a run, or any step of it, came to: done, or the one thing that went
-// wrong, with the text the message needs. Every step returns one and hands
-// on the first that is not done, so that nothing is read back later from
-// errno or from an object's state.
+// wrong, the file it went wrong with, and the text the message needs. Every
+// step returns one and hands on the first that is not done, so that nothing
+// is read back later from errno.
+//
+// The one deferred fault: a read fault met while looking ahead, at the
+// first bytes that tell what a file is, is kept by the object that looked
+// (peeking_source, palette_reader) and handed back by the read that reaches
+// those bytes, so that a run opens its output alike whether its input fails
+// in the first bytes or later. Likewise a sink that holds what it is given
+// (patching_sink) hands its fault back from finish(). Nothing else is kept
+// to be handed back later.
 #ifndef PALCONV_CONVERT_RESULT_HPP
 #define PALCONV_CONVERT_RESULT_HPP
 
@@ -9,32 +17,47 @@
 #include <utility>
 
 struct result {
-    enum class outcome {
-        done,
-        cannot_open_input,
-        cannot_read_input,
-        refused_input, // the input is not what the program takes; `detail` says why
+    enum class fault {
+        none,
+        cannot_open,
+        cannot_read,
+        cannot_write,
+        refused, // the file is not one to take or to replace; `detail` says why
         same_file,
-        cannot_open_output,
-        cannot_write_output,
-        refused_output, // the output is not one to write; `detail` is the whole message
-        // The same three as for the input, for the file that words are
-        // patched into.
-        cannot_open_into,
-        cannot_read_into,
-        refused_into,
     };
+    // The file it is about: the palette or the words read, the file made,
+    // or the one that words are patched into.
+    enum class file { input, output, into };
 
-    outcome what = outcome::done;
-    // For refused_input and refused_into: the words that follow the quoted
-    // file name in the message, such as "is not a palette: line 3: expected
-    // three numbers". For refused_output: the message, names and all.
+    fault what = fault::none;
+    file about = file::input;
+    // For a refusal: the words that follow the quoted file name in the
+    // message, such as "is not a palette: line 3: expected three numbers".
     std::string detail;
+    // For a refusal that names the file after a verb of its own: "won't
+    // replace", whose message is `won't replace "NAME": DETAIL`.
+    std::string action;
 
-    [[nodiscard]] bool done() const { return what == outcome::done; }
+    [[nodiscard]] bool done() const { return what == fault::none; }
 
-    static result failed(outcome what) { return {what, {}}; }
-    static result refused(std::string detail) { return {outcome::refused_input, std::move(detail)}; }
+    static result failed(fault what, file about) { return {what, about, {}, {}}; }
+    static result refused(std::string detail, file about = file::input)
+    {
+        return {fault::refused, about, std::move(detail), {}};
+    }
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the verb, then what follows the name
+    static result declined(std::string action, std::string detail)
+    {
+        return {fault::refused, file::output, std::move(detail), std::move(action)};
+    }
+
+    // The same fault, told of `other`: a step that reads a file through a
+    // source knows it only as its input.
+    [[nodiscard]] result of(file other) &&
+    {
+        about = other;
+        return std::move(*this);
+    }
 };
 
 #endif

@@ -5,6 +5,7 @@
 
 #include "arguments.hpp"
 #include "formats.hpp"
+#include "messages.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -27,9 +28,10 @@ inline std::string shown(arg_view text)
     return platform::display_name(platform::native_path(std::basic_string<arg_char>(text)));
 }
 
-inline std::string quoted(arg_view text)
+// `text` between double quotes, as every message quotes a name.
+inline std::string quoted_argument(arg_view text)
 {
-    return "\"" + shown(text) + "\"";
+    return quoted(shown(text));
 }
 
 // A format's name is plain ASCII, so a wide argument narrows to it
@@ -98,11 +100,11 @@ inline std::string read_offset(arg_view text, std::optional<std::uint64_t>& offs
         offset = value;
         return {};
     case number_fault::not_a_number:
-        return "no number " + quoted(text) + " for --offset: " + std::string(NUMBER_FORMS);
+        return "no number " + quoted_argument(text) + " for --offset: " + std::string(NUMBER_FORMS);
     case number_fault::too_large:
         break;
     }
-    return "--offset " + quoted(text) + " is past the end of any file";
+    return "--offset " + quoted_argument(text) + " is past the end of any file";
 }
 
 // The same for --count, which asks for one word at least.
@@ -112,16 +114,16 @@ inline std::string read_count(arg_view text, std::optional<std::uint64_t>& count
     switch (read_number(text, MOST_COUNT, value)) {
     case number_fault::none:
         if (value == 0) {
-            return "--count " + quoted(text) + " asks for no words: it takes 1 or more";
+            return "--count " + quoted_argument(text) + " asks for no words: it takes 1 or more";
         }
         count = value;
         return {};
     case number_fault::not_a_number:
-        return "no number " + quoted(text) + " for --count: " + std::string(NUMBER_FORMS);
+        return "no number " + quoted_argument(text) + " for --count: " + std::string(NUMBER_FORMS);
     case number_fault::too_large:
         break;
     }
-    return "--count " + quoted(text) + " is more words than any file holds";
+    return "--count " + quoted_argument(text) + " is more words than any file holds";
 }
 
 } // namespace option_values

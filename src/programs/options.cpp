@@ -78,7 +78,7 @@ bool parser::read_option(int& next)
 {
     const arg_view argument = argv_[next];
     if (argument == HELP || argument == VERSION) {
-        return fault(quoted(argument) + " goes alone, without paths or other options");
+        return fault(quoted_argument(argument) + " goes alone, without paths or other options");
     }
     for (const option_entry& option : options) {
         if (!takes(rules_, option.name)) {
@@ -94,7 +94,7 @@ bool parser::read_option(int& next)
             return take_value(option, argument, argv_[next] + name_size + 1);
         }
     }
-    return fault("unknown option " + quoted(argument));
+    return fault("unknown option " + quoted_argument(argument));
 }
 
 // `given` is the option as written, for the message; `value` is null where
@@ -106,21 +106,22 @@ bool parser::take_value(const option_entry& option, arg_view given, const arg_ch
     case option_name::format:
         parsed_.format = format_named(text);
         if (text.empty()) {
-            return fault(quoted(given) + " needs a format: one of " + std::string(palette_format_names()));
+            return fault(quoted_argument(given) + " needs a format: one of " +
+                         std::string(palette_format_names()));
         }
-        return parsed_.format
-                   ? true
-                   : fault("no format " + quoted(text) + ": one of " + std::string(palette_format_names()));
+        return parsed_.format ? true
+                              : fault("no format " + quoted_argument(text) + ": one of " +
+                                      std::string(palette_format_names()));
     case option_name::offset:
     case option_name::count:
         if (text.empty()) {
-            return fault(quoted(given) + " needs a number: " + std::string(NUMBER_FORMS));
+            return fault(quoted_argument(given) + " needs a number: " + std::string(NUMBER_FORMS));
         }
         return option.name == option_name::offset ? take_number(read_offset(text, parsed_.offset))
                                                   : take_number(read_count(text, parsed_.count));
     case option_name::into:
         parsed_.into = text.empty() ? nullptr : value;
-        return !text.empty() || fault(quoted(given) + " needs a file to patch the words into");
+        return !text.empty() || fault(quoted_argument(given) + " needs a file to patch the words into");
     }
     return false;
 }
@@ -129,7 +130,7 @@ bool parser::check_paths(int next, bool options_ended)
 {
     for (int later = next + 1; !options_ended && later < argc_; ++later) {
         if (looks_like_option(argv_[later])) {
-            return fault(quoted(argv_[later]) + " comes after a path: options go before the paths");
+            return fault(quoted_argument(argv_[later]) + " comes after a path: options go before the paths");
         }
     }
     const int paths = std::max(0, argc_ - next);

@@ -11,13 +11,11 @@
 
 #include "arguments.hpp"
 #include "formats.hpp"
+#include "messages.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <string>
-
-// The program whose options are read: palconv takes no --into.
-enum class program_kind { palconv, unpalconv };
 
 struct command_line {
     enum class action {
@@ -47,6 +45,7 @@ struct command_line {
 
 // N and K are decimal, or hexadecimal after 0x or 0X; leading zeros do not
 // make them octal.
+// palconv takes no --into.
 command_line parse_command_line(program_kind program, int argc, const arg_char* const* argv);
 
 #endif

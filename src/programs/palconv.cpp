@@ -1,9 +1,6 @@
 // palconv: converts a file of colour words into an RGB palette file.
 #include "file_source.hpp"
-#include "formats.hpp"
-#include "refusals.hpp"
-#include "signatures.hpp"
-#include "sink.hpp"
+#include "palconv_run.hpp"
 #include "steps.hpp"
 
 int run_converter(int argc, const arg_char* const* argv);
@@ -12,25 +9,18 @@ void print_usage_text(std::FILE* stream);
 namespace {
 
 constexpr program_texts PALCONV = {
+    program_kind::palconv,
     "palconv " PALCONV_VERSION "\n",
     print_usage_text,
-    "Cant open \"%s\"\n",
 };
 
-// Looks at the input before the output is touched: the words asked for
-// must lie within it, and without --offset it must not be a palette or a
-// picture. A read fault is left for the conversion to meet, so that the
-// output is opened alike.
-result check_words(const command_line& parsed, const run_ends& ends, peeking_source& input)
+palconv_request request_of(const command_line& parsed)
 {
+    palconv_request request{parsed.format, std::nullopt};
     if (parsed.offset) {
-        return check_word_range(platform::bytes_left(ends.input.get()), range_of(parsed));
+        request.range = range_of(parsed);
     }
-    std::string_view head;
-    if (!input.peek(SIGNATURE_HEAD_SIZE, head).done()) {
-        return {};
-    }
-    return check_colour_words(head);
+    return request;
 }
 
 } // namespace
@@ -48,6 +38,8 @@ void print_usage_text(std::FILE* stream)
                                  stream));
 }
 
+// The system's side of the run: the files looked up and opened, then the
+// run itself, then its message and exit status.
 int run_converter(int argc, const arg_char* const* argv)
 {
     const command_line parsed = parse_command_line(program_kind::palconv, argc, argv);
@@ -56,28 +48,15 @@ int run_converter(int argc, const arg_char* const* argv)
     }
     run_ends ends;
     result outcome = open_ends(parsed, ends);
-    file_source file(ends.input.get());
-    peeking_source input(file);
-    word_range_source range(input, range_of(parsed));
-    output_sink palette;
-    const palette_format format =
-        parsed.format ? *parsed.format : palette_format_for_output(ends.output_name);
     if (outcome.done()) {
-        outcome = check_words(parsed, ends, input);
-    }
-    if (outcome.done() && !parsed.format) {
-        outcome = check_output_name(ends.output_name, platform::display_name(ends.output_path));
-    }
-    if (outcome.done()) {
-        outcome = palette.open(ends.output, ".palconv-");
-    }
-    if (outcome.done()) {
-        // With --offset, only the words of the range are read.
-        byte_source* const words = parsed.offset ? static_cast<byte_source*>(&range) : &input;
-        outcome = write_palette(format, ends.output_name, *words, palette);
-    }
-    if (outcome.done()) {
-        outcome = palette.finish();
+        file_source file(ends.input.get());
+        peeking_source input(file);
+        file_end palette(ends, ".palconv-");
+        // Only a range is checked against the input's size.
+        const std::optional<std::uint64_t> size =
+            parsed.offset ? platform::bytes_left(ends.input.get()) : std::nullopt;
+        palconv_ends run = {input, size, ends.output_name, palette};
+        outcome = run_palconv(request_of(parsed), run);
     }
     return exit_status(outcome, ends, PALCONV);
 }

@@ -1,14 +1,18 @@
-// The steps palconv and unpalconv both take, as plain functions: what the
-// command line asks for, the two ends of a run opened and checked, and the
-// one message and exit status a run ends with.
+// The system's side of a run, which palconv and unpalconv share: what the
+// command line asks for, the ends of a run looked up and opened, the output
+// as a new file or a stream, and the one message and exit status a run ends
+// with. The run itself is src/run/'s, the same as the page's.
 #ifndef PALCONV_PROGRAMS_STEPS_HPP
 #define PALCONV_PROGRAMS_STEPS_HPP
 
 #include "arguments.hpp"
 #include "files.hpp"
+#include "messages.hpp"
 #include "options.hpp"
+#include "output_end.hpp"
 #include "patch.hpp"
 #include "result.hpp"
+#include "sink.hpp"
 #include "target.hpp"
 
 #include <cstdio>
@@ -16,19 +20,17 @@
 
 // What a program says of itself, for the steps to say it.
 struct program_texts {
+    program_kind program;
     // What --version prints, line end included.
     const char* version_line;
     void (*print_usage)(std::FILE* stream);
-    // The message for an output that cannot be opened, with %s for its name:
-    // each program keeps its own spelling, which scripts may match on.
-    const char* cannot_open_output;
 };
 
 // The exit status of a command line that asks for no run: --help, --version
 // or a usage error, which is named on a line before the usage text.
 int answer_without_running(const command_line& parsed, const program_texts& texts);
 
-// The two ends of one run, from the paths given to the input opened.
+// The ends of one run, from the paths given to the input opened.
 struct run_ends {
     platform::native_path input_path;
     platform::native_path output_path;
@@ -42,11 +44,34 @@ struct run_ends {
     std::string input_name; // as echoed in messages
     std::string into_name;  // the file given with --into, as echoed
     platform::unique_file input;
+    platform::unique_file into; // the file given with --into, once open
 };
 
 // Looks up both ends of `parsed`, refuses one file as both and an output
 // that cannot be used, and opens the input.
 result open_ends(const command_line& parsed, run_ends& ends);
+
+// The output of a run on the system: a new file that takes the old one's
+// place when finished, or the stream the output names. The file patched
+// into, where there is one, is closed before the new file takes its place,
+// since it may be the very file, which Windows will not replace while it
+// is open.
+class file_end final : public output_end {
+public:
+    file_end(run_ends& ends, const char* temporary_prefix) : ends_(ends), prefix_(temporary_prefix) {}
+    result open() override { return sink_.open(ends_.output, prefix_); }
+    byte_sink& sink() override { return sink_; }
+    result finish() override
+    {
+        ends_.into.reset();
+        return sink_.finish();
+    }
+
+private:
+    run_ends& ends_;
+    const char* prefix_;
+    output_sink sink_;
+};
 
 // Tells `outcome` in its one message and the usage text, and returns the
 // exit status: 0 once the output is in place, 1 for every failure.

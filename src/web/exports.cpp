@@ -4,11 +4,12 @@
 // in the output, or the refusal, in the programs' own words, in the
 // message; both stay until the next call. The page owns what it allocates.
 // An offset or a count below zero is one not given, as an option left out.
+#include "browser_picture.hpp"
 #include "conversion.hpp"
-#include "failure_text.hpp"
+#include "messages.hpp"
+#include "palconv_run.hpp"
 #include "picker.hpp"
-#include "picture_slot.hpp"
-#include "runs.hpp"
+#include "unpalconv_run.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -24,6 +25,7 @@ namespace {
 
 std::string output;
 std::string message;
+web::browser_picture pictures;
 
 std::string_view text(const void* bytes, std::size_t size)
 {
@@ -61,13 +63,15 @@ std::string& begin()
 }
 
 // Ends a call: 1 and the output kept when done, 0 and the message when
-// refused, in the words the programs print before their usage text.
-int finish(const result& outcome, const web::run_names& names)
+// refused, in the words the programs print before their usage text; where
+// the two spell a message apart, in unpalconv's, which is spelt as every
+// other message is.
+int finish(const result& outcome, const run_names& names)
 {
     if (outcome.done()) {
         return 1;
     }
-    message = web::failure_text(outcome, names);
+    message = failure_message(outcome, names, program_kind::unpalconv);
     std::string().swap(output);
     return 0;
 }
@@ -119,12 +123,16 @@ int palconv_write(const char* format, std::size_t format_size, const std::uint8_
     // of many, so that a large one is not copied as it grows.
     begin().reserve((bytes_of_words(size, range) + 1) / WORD_SIZE * ENTRY_SIZE +
                     PALETTE_ENTRY_COUNT * ENTRY_SIZE);
-    const web::run_names names = {text(input_name, input_size), text(output_name, output_size), {}};
+    const run_names names = {text(input_name, input_size), text(output_name, output_size), {}};
     const std::optional<palette_format> named = palette_format_named(text(format, format_size));
     if (!named) {
         return finish(result::refused("is no format's name"), {text(format, format_size), {}, {}});
     }
-    return finish(web::convert_words(*named, text(file, size), range, names.output, output), names);
+    memory_source bytes(text(file, size));
+    peeking_source input(bytes);
+    memory_end palette(output);
+    palconv_ends ends = {input, size, names.output, palette};
+    return finish(run_palconv({named, range}, ends), names);
 }
 
 // The file `unpalconv --into=FILE --offset=OFFSET [--count=COUNT] PALETTE
@@ -138,10 +146,15 @@ int palconv_import(const std::uint8_t* file, std::size_t file_size, std::int64_t
                    std::size_t size, const char* name, std::size_t name_size)
 {
     begin().reserve(file_size);
-    const result patched = web::patch_back(text(bytes, size), text(name, name_size), text(file, file_size),
-                                           range_of(offset, count), output);
-    web::forget_picture();
-    return finish(patched, {text(name, name_size), {}, text(file_name, file_name_size)});
+    memory_source palette_bytes(text(bytes, size));
+    peeking_source palette(palette_bytes);
+    memory_source original(text(file, file_size));
+    into_file into = {original, file_size};
+    memory_end patched(output);
+    unpalconv_ends ends = {palette, size, text(name, name_size), pictures, &into, nullptr, patched};
+    const result outcome = run_unpalconv({std::nullopt, range_of(offset, count)}, ends);
+    pictures.forget();
+    return finish(outcome, {text(name, name_size), {}, text(file_name, file_name_size)});
 }
 
 // Hands over the browser's decoding of the next palette read, as 8-bit
@@ -149,7 +162,7 @@ int palconv_import(const std::uint8_t* file, std::size_t file_size, std::int64_t
 PALCONV_EXPORT(palconv_picture)
 void palconv_picture(std::size_t width, std::size_t height, const std::uint8_t* rgba)
 {
-    web::hand_over_picture(width, height, rgba);
+    pictures.hand_over(width, height, rgba);
 }
 
 // The file NAME of `size` bytes at `file` with the COUNT words at byte
@@ -160,8 +173,9 @@ int palconv_patch(const std::uint8_t* file, std::size_t size, std::int64_t offse
                   const std::uint8_t* words, std::size_t words_size, const char* name, std::size_t name_size)
 {
     begin().reserve(size);
+    memory_end patched(output);
     const result put =
-        web::patch_words(text(file, size), range_of(offset, count), text(words, words_size), output);
+        run_patch_words(text(file, size), range_of(offset, count), text(words, words_size), patched);
     return finish(put, {"the words", {}, text(name, name_size)});
 }
 

@@ -37,7 +37,7 @@ public:
         }
         position_ += got;
         if (got < count && position_ == fail_at_) {
-            return result::failed(result::outcome::cannot_read_input);
+            return result::failed(result::fault::cannot_read, result::file::input);
         }
         return {};
     }
@@ -62,7 +62,7 @@ public:
         const std::size_t taken = std::min(count, room_ - accepted_.size());
         accepted_.append(reinterpret_cast<const char*>(bytes), taken);
         ++writes_;
-        return taken == count ? result{} : result::failed(result::outcome::cannot_write_output);
+        return taken == count ? result{} : result::failed(result::fault::cannot_write, result::file::output);
     }
 
     [[nodiscard]] const std::string& accepted() const { return accepted_; }

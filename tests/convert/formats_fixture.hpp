@@ -5,6 +5,7 @@
 
 #include "bytes.hpp"
 #include "formats.hpp"
+#include "formats/png_decoder.hpp"
 
 #include <optional>
 #include <string>
@@ -51,7 +52,8 @@ inline written read_from(std::optional<palette_format> format, byte_source& pale
     written back;
     string_sink out(back.out);
     peeking_source input(palette);
-    palette_reader reader;
+    const formats::png::file_decoder pictures;
+    palette_reader reader(pictures);
     back.outcome = reader.start(format, name, input);
     if (back.outcome.done()) {
         back.outcome = reader.finish(out);

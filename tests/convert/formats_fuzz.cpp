@@ -4,6 +4,7 @@
 // nothing, and words that were read come back the same through the format
 // they were read from.
 #include "formats.hpp"
+#include "formats/png_decoder.hpp"
 #include "fuzz_case.hpp"
 
 #include <cstddef>
@@ -33,7 +34,8 @@ std::string round_trip(palette_format format, const std::string& words)
     peeking_source back_in(back);
     std::string again;
     string_sink again_out(again);
-    palette_reader reader;
+    const formats::png::file_decoder pictures;
+    palette_reader reader(pictures);
     require(reader.start(format, "x", back_in).done());
     require(reader.finish(again_out).done());
     return again;
@@ -61,20 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string words;
     string_sink out(words);
-    palette_reader reader;
+    const formats::png::file_decoder pictures;
+    palette_reader reader(pictures);
     result read =
         reader.start(forced, name, in, fuzz.input_fails ? std::nullopt : std::optional(palette.size()));
     if (read.done()) {
         read = reader.finish(out);
     }
     require(words.size() % 2 == 0);
-    if (read.what == result::outcome::refused_input) {
+    if (read.what == result::fault::refused) {
         require(!read.detail.empty());
         require(!forced || !counts_first(*forced) || words.empty());
     } else if (read.done() && forced && *forced != palette_format::raw) {
         require(round_trip(*forced, words) == words);
     } else {
-        require(read.done() || read.what == result::outcome::cannot_read_input);
+        require(read.done() || read.what == result::fault::cannot_read);
     }
     return 0;
 }

@@ -48,7 +48,7 @@ TEST(hold_back, a_stream_gets_nothing_before_a_refusal_in_the_first_block_then_w
                 palette += each.entry;
             }
             const formats_fixture::written refused = formats_fixture::read(each.format, palette, "x");
-            EXPECT_EQ(refused.outcome.what, result::outcome::refused_input) << each.entry << good;
+            EXPECT_EQ(refused.outcome.what, result::fault::refused) << each.entry << good;
             bytes whole_blocks;
             for (std::size_t i = 0; i < good / BLOCK_WORDS * BLOCK_WORDS; ++i) {
                 whole_blocks += "\xEE\x0E"s;

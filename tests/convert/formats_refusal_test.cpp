@@ -4,6 +4,7 @@
 #include "byte_doubles.hpp"
 #include "conversion.hpp"
 #include "formats.hpp"
+#include "formats/png_decoder.hpp"
 #include "formats_fixture.hpp"
 #include "png_maker.hpp"
 
@@ -172,7 +173,7 @@ TEST(format_refusals, each_reader_refuses_what_is_not_its_palette_and_writes_not
 {
     for (const refusal& each : refusals()) {
         const formats_fixture::written refused = formats_fixture::read(each.format, each.palette);
-        EXPECT_EQ(refused.outcome.what, result::outcome::refused_input) << each.detail;
+        EXPECT_EQ(refused.outcome.what, result::fault::refused) << each.detail;
         EXPECT_EQ(refused.outcome.detail, each.detail);
         EXPECT_EQ(refused.out, "") << each.detail;
     }
@@ -182,7 +183,8 @@ TEST(format_refusals, a_known_raw_size_is_refused_before_anything_is_read_past_t
 {
     doubles::failing_source source(bytes(770, '\0'));
     peeking_source input(source);
-    palette_reader reader;
+    const formats::png::file_decoder pictures;
+    palette_reader reader(pictures);
     const result refused = reader.start(std::nullopt, "in.pal", input, 770);
     EXPECT_EQ(refused.detail, "is not a palette: 770 bytes is not a whole number of 3-byte entries");
     EXPECT_LE(source.served(), peeking_source::MOST_AHEAD);

@@ -84,7 +84,7 @@ TEST(formats, count_first_formats_refuse_more_than_they_hold_and_write_nothing)
         const bytes most(2 * each.most, '\x0E');
         EXPECT_TRUE(write(each.format, most).outcome.done());
         const written over = write(each.format, most + "\x0E");
-        EXPECT_EQ(over.outcome.what, result::outcome::refused_input);
+        EXPECT_EQ(over.outcome.what, result::fault::refused);
         EXPECT_EQ(over.outcome.detail, each.detail);
         EXPECT_EQ(over.out, "");
     }
@@ -98,11 +98,11 @@ TEST(formats, a_read_error_is_told_as_one)
         // At the first byte, which the format is told by, and halfway.
         for (const std::size_t fail_at : {std::size_t{0}, each.palette.size() / 2}) {
             doubles::failing_source source(each.palette, fail_at);
-            EXPECT_EQ(read_from(each.format, source, "x").outcome.what, result::outcome::cannot_read_input)
+            EXPECT_EQ(read_from(each.format, source, "x").outcome.what, result::fault::cannot_read)
                 << "format " << static_cast<int>(each.format) << " failing at " << fail_at;
         }
         doubles::failing_source source(WORDS, 2);
-        EXPECT_EQ(write_from(each.format, source, "x").outcome.what, result::outcome::cannot_read_input)
+        EXPECT_EQ(write_from(each.format, source, "x").outcome.what, result::fault::cannot_read)
             << "format " << static_cast<int>(each.format);
     }
 }

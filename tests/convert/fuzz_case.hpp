@@ -72,7 +72,7 @@ inline result look_ahead(peeking_source& input, std::string_view content, std::s
     result peeked = input.peek(count, ahead);
     const bool fault_ahead = fail_at < count && fail_at <= content.size();
     if (fault_ahead) {
-        require(peeked.what == result::outcome::cannot_read_input);
+        require(peeked.what == result::fault::cannot_read);
     } else {
         require(peeked.done() && ahead == content.substr(0, count));
     }

@@ -32,7 +32,7 @@ unsigned model_code(unsigned value)
 // the rest.
 struct model {
     bytes words;
-    result::outcome what = result::outcome::done;
+    result::fault what = result::fault::none;
 };
 
 model model_words(const std::uint8_t* data, std::size_t size)
@@ -42,13 +42,13 @@ model model_words(const std::uint8_t* data, std::size_t size)
     if (size == 772) {
         const unsigned count = data[768] * 256U + data[769];
         if (count < 1 || count > 256) {
-            expected.what = result::outcome::refused_input;
+            expected.what = result::fault::refused;
             return expected;
         }
         entries = count;
     } else if (size % 3 != 0) {
         // Refused at the end: only the whole blocks before it are written.
-        expected.what = result::outcome::refused_input;
+        expected.what = result::fault::refused;
         entries = entries / BLOCK_WORDS * BLOCK_WORDS;
     }
     for (std::size_t i = 0; i < entries; ++i) {
@@ -89,12 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // was room for it, and says what the model says of the rest.
     const bytes& accepted = sink.accepted();
     if (input_fails) {
-        require(converted.what == result::outcome::cannot_read_input ||
-                (fuzz.output_fills && converted.what == result::outcome::cannot_write_output));
+        require(converted.what == result::fault::cannot_read ||
+                (fuzz.output_fills && converted.what == result::fault::cannot_write));
         const bytes before = model_words(content, fail_at - fail_at % 3).words;
         require(accepted.size() <= before.size() && before.compare(0, accepted.size(), accepted) == 0);
     } else if (expected.words.size() > room) {
-        require(converted.what == result::outcome::cannot_write_output);
+        require(converted.what == result::fault::cannot_write);
         require(accepted == expected.words.substr(0, room));
     } else {
         require(converted.what == expected.what);

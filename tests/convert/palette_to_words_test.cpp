@@ -102,7 +102,7 @@ TEST(ConvertPaletteEntries, WholeEntriesOfAnyCount)
     for (const std::size_t entries : {0U, 1U, 255U, 256U, 257U, 300U, 21845U, 21846U, 100000U}) {
         const bytes palette = random_palette(entries, static_cast<unsigned>(entries));
         const converted back = convert_back(palette);
-        EXPECT_EQ(back.status.what, result::outcome::done) << entries;
+        EXPECT_EQ(back.status.what, result::fault::none) << entries;
         EXPECT_EQ(back.words, words_for(palette, entries)) << entries << " entries";
     }
 }
@@ -112,23 +112,19 @@ TEST(ConvertPaletteEntries, TrailedPaletteConvertsItsCount)
     const bytes palette = random_palette(PALETTE_ENTRY_COUNT, 3);
     struct example {
         unsigned count;
-        result::outcome what;
+        result::fault what;
         std::size_t words;
     };
     const example examples[] = {
-        {1, result::outcome::done, 1},
-        {16, result::outcome::done, 16},
-        {256, result::outcome::done, 256},
-        {0, result::outcome::refused_input, 0},
-        {257, result::outcome::refused_input, 0},
-        {0xFFFF, result::outcome::refused_input, 0},
+        {1, result::fault::none, 1},    {16, result::fault::none, 16},    {256, result::fault::none, 256},
+        {0, result::fault::refused, 0}, {257, result::fault::refused, 0}, {0xFFFF, result::fault::refused, 0},
     };
     for (const example& e : examples) {
         const bytes trailer{static_cast<char>(e.count >> 8U), static_cast<char>(e.count & 0xFFU), 0, 0};
         const converted back = convert_back(palette + trailer);
         EXPECT_EQ(back.status.what, e.what) << e.count;
         EXPECT_EQ(back.words, words_for(palette, e.words)) << e.count;
-        if (e.what == result::outcome::refused_input) {
+        if (e.what == result::fault::refused) {
             EXPECT_EQ(back.status.detail,
                       "is not a palette: its entry count " + std::to_string(e.count) + " is not 1 to 256");
         }
@@ -146,7 +142,7 @@ TEST(ConvertPaletteEntries, PartEntriesAreRefusedAfterTheWholeBlocks)
         const bytes palette =
             random_palette(size / ENTRY_SIZE + 1, static_cast<unsigned>(size)).substr(0, size);
         const converted back = convert_back(palette);
-        EXPECT_EQ(back.status.what, result::outcome::refused_input) << size;
+        EXPECT_EQ(back.status.what, result::fault::refused) << size;
         EXPECT_EQ(back.status.detail, "is not a palette: " + std::to_string(size) +
                                           " bytes is not a whole number of 3-byte entries");
         EXPECT_EQ(back.words, words_for(palette, size / block * BLOCK_WORDS)) << size;
@@ -161,7 +157,7 @@ TEST(ConvertPaletteEntries, ReadErrorIsNotTheEnd)
         doubles::failing_source in(palette, good_bytes);
         bytes words;
         string_sink out(words);
-        EXPECT_EQ(convert_palette_entries(in, out).what, result::outcome::cannot_read_input) << good_bytes;
+        EXPECT_EQ(convert_palette_entries(in, out).what, result::fault::cannot_read) << good_bytes;
         // Nothing of the block that failed: the words of every whole block
         // read before it, exactly.
         const std::size_t whole_blocks = good_bytes / (BLOCK_WORDS * ENTRY_SIZE);
@@ -174,7 +170,7 @@ TEST(ConvertPaletteEntries, WriteErrorStopsTheConversion)
     const bytes palette = random_palette(100000, 5);
     memory_source in(palette);
     doubles::limited_sink out(1000);
-    EXPECT_EQ(convert_palette_entries(in, out).what, result::outcome::cannot_write_output);
+    EXPECT_EQ(convert_palette_entries(in, out).what, result::fault::cannot_write);
     EXPECT_EQ(out.accepted(), words_for(palette, 500));
 }
 

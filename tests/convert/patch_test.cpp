@@ -141,7 +141,7 @@ TEST(CheckWordRange, RefusesAFileThatEndsFirst)
     for (const auto& c : cases) {
         const result checked = check_word_range(c.size, c.range);
         EXPECT_EQ(checked.detail, c.refusal);
-        EXPECT_EQ(checked.what, *c.refusal == '\0' ? result::outcome::done : result::outcome::refused_input)
+        EXPECT_EQ(checked.what, *c.refusal == '\0' ? result::fault::none : result::fault::refused)
             << c.refusal;
     }
 }
@@ -235,54 +235,55 @@ TEST(PatchingSink, RefusesWithTheMessageUnderTheRightName)
         bool raw;
         bytes words;
         const char* refusal;
-        result::outcome outcome; // refused_into where the original is at fault
+        result::file about; // the file patched into, where the original is at fault
     } cases[] = {
         {"the picture cropped",
          {0, 64},
          false,
          words_48,
          "holds 48 colour words, but --count asks for 64",
-         result::outcome::refused_input},
+         result::file::input},
         {"a raw palette without a count",
          {0, std::nullopt},
          true,
          words_64,
          "is a raw palette, padded to 256 entries: --count must say how many are colour words",
-         result::outcome::refused_input},
+         result::file::input},
         {"a raw palette too short",
          {0, 64},
          true,
          words_48,
          "holds 48 colour words, but --count asks for 64",
-         result::outcome::refused_input},
+         result::file::input},
         {"an odd byte",
          {0, std::nullopt},
          false,
          words_48 + "x",
          "makes 97 bytes of colour words: not a whole number of words",
-         result::outcome::refused_input},
+         result::file::input},
         {"a patch past the end",
          {4'096, std::nullopt},
          false,
          words_64,
          "holds 4,100 bytes; 64 words from byte 4,096 need 4,224",
-         result::outcome::refused_into},
+         result::file::into},
         {"a patch from past the end",
          {5'000, 64},
          false,
          words_64,
          "holds 4,100 bytes; 64 words from byte 5,000 need 5,128",
-         result::outcome::refused_into},
+         result::file::into},
         {"a count past the end",
          {4'096, 64},
          false,
          words_64,
          "holds 4,100 bytes; 64 words from byte 4,096 need 4,224",
-         result::outcome::refused_into},
+         result::file::into},
     };
     for (const auto& c : cases) {
         const patched back = patch(original, c.range, c.raw, c.words);
-        EXPECT_EQ(back.outcome.what, c.outcome) << c.what;
+        EXPECT_EQ(back.outcome.what, result::fault::refused) << c.what;
+        EXPECT_EQ(back.outcome.about, c.about) << c.what;
         EXPECT_EQ(back.outcome.detail, c.refusal) << c.what;
     }
 }
@@ -296,7 +297,9 @@ TEST(PatchingSink, HandsOnTheOriginalsReadFaultAtTheEnd)
         patching_sink sink(source, {100, 4}, false, output);
         const bytes words = palette_words(original, 100, 4);
         EXPECT_TRUE(sink.write(reinterpret_cast<const std::uint8_t*>(words.data()), words.size()).done());
-        EXPECT_EQ(sink.finish().what, result::outcome::cannot_read_into) << "at " << fail_at;
+        const result finished = sink.finish();
+        EXPECT_EQ(finished.what, result::fault::cannot_read) << "at " << fail_at;
+        EXPECT_EQ(finished.about, result::file::into) << "at " << fail_at;
     }
 }
 
@@ -310,9 +313,10 @@ TEST(PatchingSink, StopsAtTheOutputsFault)
         doubles::limited_sink output(room);
         patching_sink sink(source, {300'000, 64}, false, output);
         const result written = sink.write(reinterpret_cast<const std::uint8_t*>(words.data()), words.size());
-        EXPECT_EQ(written.what,
-                  room < 300'000 ? result::outcome::cannot_write_output : result::outcome::done);
-        EXPECT_EQ(sink.finish().what, result::outcome::cannot_write_output) << "room " << room;
+        EXPECT_EQ(written.what, room < 300'000 ? result::fault::cannot_write : result::fault::none);
+        const result finished = sink.finish();
+        EXPECT_EQ(finished.what, result::fault::cannot_write) << "room " << room;
+        EXPECT_EQ(finished.about, result::file::output) << "room " << room;
         EXPECT_EQ(output.accepted(), original.substr(0, room));
     }
 }
@@ -379,7 +383,7 @@ TEST(WordRangeSource, HandsOnAReadFault)
     for (const std::size_t fail_at : {std::size_t{2}, std::size_t{6}}) {
         doubles::failing_source whole("0123456789", fail_at);
         word_range_source source(whole, {4, 2});
-        EXPECT_EQ(read_all(source, 3).second.what, result::outcome::cannot_read_input) << "at " << fail_at;
+        EXPECT_EQ(read_all(source, 3).second.what, result::fault::cannot_read) << "at " << fail_at;
     }
 }
 

@@ -95,7 +95,7 @@ void check(const std::string& file)
         require(decoded.width * decoded.height <= formats::png::MOST_PIXELS);
         require(decoded.rgba.size() == decoded.width * decoded.height * formats::png::CHANNELS);
     } else {
-        require(read.what == result::outcome::refused_input && !read.detail.empty());
+        require(read.what == result::fault::refused && !read.detail.empty());
         require(decoded.rgba.empty() && decoded.width == 0 && decoded.height == 0);
     }
     // The same again, into fresh memory: nothing read comes from memory

@@ -152,7 +152,7 @@ TEST(png_decode, each_damaged_or_hostile_file_is_refused_and_nothing_decoded)
     for (const hostile& each : hostiles()) {
         formats::png::picture decoded;
         const result refused = formats::png::decode(each.file, decoded);
-        EXPECT_EQ(refused.what, result::outcome::refused_input) << each.what;
+        EXPECT_EQ(refused.what, result::fault::refused) << each.what;
         EXPECT_EQ(refused.detail, "is not a palette: "s + each.detail) << each.what;
         EXPECT_TRUE(decoded.rgba.empty() && decoded.width == 0 && decoded.height == 0) << each.what;
     }

@@ -3,6 +3,7 @@
 // enough that lines fall across the reader's buffer and entries across the
 // output's blocks.
 #include "byte_doubles.hpp"
+#include "formats/png_decoder.hpp"
 #include "formats/text_format.hpp"
 #include "formats_fixture.hpp"
 
@@ -144,7 +145,9 @@ TEST(text_readings, the_fast_reading_agrees_with_the_general_one_across_buffers_
             for (const bool on : {true, false}) {
                 doubles::failing_source in(palette);
                 string_sink out(words[on ? 1 : 0]);
-                outcomes[on ? 1 : 0] = formats::read_text(mixed.format, {in, out, std::nullopt}, fast(on));
+                const formats::png::file_decoder pictures;
+                outcomes[on ? 1 : 0] =
+                    formats::read_text(mixed.format, {in, out, std::nullopt, pictures}, fast(on));
             }
             EXPECT_EQ(outcomes[1].what, outcomes[0].what) << mixed.head << last;
             EXPECT_EQ(outcomes[1].detail, outcomes[0].detail) << mixed.head << last;

@@ -11,6 +11,7 @@
 // 0, so that a small input reaches the buffer's edges), one how many KiB
 // the palette is made up to (0 for no repeat), one where the head that is
 // not repeated ends, and then the bytes.
+#include "formats/png_decoder.hpp"
 #include "formats/text_format.hpp"
 #include "fuzz_case.hpp"
 
@@ -34,7 +35,8 @@ reading read_once(const formats::text_format& format, const std::string& palette
     doubles::failing_source file(palette, fail_at);
     doubles::limited_sink sink(room);
     reading made;
-    made.outcome = formats::read_text(format, {file, sink, std::nullopt}, how);
+    const formats::png::file_decoder pictures;
+    made.outcome = formats::read_text(format, {file, sink, std::nullopt, pictures}, how);
     made.words = sink.accepted();
     return made;
 }

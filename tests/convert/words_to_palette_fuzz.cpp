@@ -60,13 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bytes& accepted = sink.accepted();
     if (input_fails) {
         const bytes before_failure = expected.substr(0, fail_at / WORD_SIZE * ENTRY_SIZE);
-        require(converted.what == result::outcome::cannot_read_input ||
-                (output_fills && converted.what == result::outcome::cannot_write_output));
+        require(converted.what == result::fault::cannot_read ||
+                (output_fills && converted.what == result::fault::cannot_write));
         require(accepted.size() <= before_failure.size() &&
                 before_failure.compare(0, accepted.size(), accepted) == 0);
     } else {
         require(converted.what ==
-                (expected.size() > room ? result::outcome::cannot_write_output : result::outcome::done));
+                (expected.size() > room ? result::fault::cannot_write : result::fault::none));
         require(accepted == expected.substr(0, std::min(room, expected.size())));
     }
     return 0;

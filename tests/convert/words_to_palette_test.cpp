@@ -34,7 +34,7 @@ bytes convert(const bytes& input)
     memory_source in(input);
     bytes palette;
     string_sink out(palette);
-    EXPECT_EQ(convert_colour_words(in, out).what, result::outcome::done);
+    EXPECT_EQ(convert_colour_words(in, out).what, result::fault::none);
     return palette;
 }
 
@@ -154,7 +154,7 @@ TEST(ConvertColourWords, ReadErrorIsNotTheEndOfInput)
         doubles::failing_source in(input, good_bytes);
         bytes palette;
         string_sink out(palette);
-        EXPECT_EQ(convert_colour_words(in, out).what, result::outcome::cannot_read_input) << good_bytes;
+        EXPECT_EQ(convert_colour_words(in, out).what, result::fault::cannot_read) << good_bytes;
         // No padding, and nothing of the block that failed: the entries of
         // every whole block read before it, exactly.
         const std::size_t whole_blocks = good_bytes / (BLOCK_WORDS * WORD_SIZE);
@@ -182,7 +182,7 @@ TEST(ConvertColourWords, WriteErrorStopsTheConversion)
     for (const example& e : examples) {
         memory_source in(e.input);
         doubles::limited_sink out(e.room);
-        EXPECT_EQ(convert_colour_words(in, out).what, result::outcome::cannot_write_output) << e.room;
+        EXPECT_EQ(convert_colour_words(in, out).what, result::fault::cannot_write) << e.room;
         EXPECT_EQ(out.accepted(), reference_palette(e.input).substr(0, e.room)) << e.room;
     }
 }

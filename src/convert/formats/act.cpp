@@ -73,7 +73,7 @@ result read_act(const read_request& request)
         return wrong_size(total);
     }
     memory_source table(std::string_view(reinterpret_cast<const char*>(kept.data()), got));
-    return read_raw({table, request.words, total});
+    return read_raw({table, request.words, total, request.pictures});
 }
 
 } // namespace formats

@@ -25,11 +25,13 @@ struct write_request {
 };
 
 // What a reader is given besides the palette's bytes and the words: the
-// size of the input, where it is known before reading.
+// size of the input, where it is known before reading, and what decodes a
+// picture.
 struct read_request {
     byte_source& input;
     byte_sink& words;
     std::optional<std::uint64_t> size;
+    const picture_decoder& pictures;
 };
 
 using writer = result (*)(const write_request&);

@@ -33,7 +33,7 @@ private:
 
 // Reads every word of `input` into `words`, for a format that counts its
 // entries first and holds at most `limit`, reading no further than one word
-// past it. Returns done, cannot_read_input, or the refusal of more words
+// past it. Returns done, cannot_read of the input, or the refusal of more words
 // than `what_holds_them` holds.
 result read_words_up_to(byte_source& input, std::size_t limit, std::string_view what_holds_them,
                         std::vector<std::uint16_t>& words);

@@ -116,7 +116,7 @@ result write_png(const write_request& request)
     const int wide = static_cast<int>(width);
     if (stbi_write_png_to_func(append_to, &file, wide, static_cast<int>(rows * SWATCH), CHANNELS, rgba.data(),
                                wide * static_cast<int>(CHANNELS)) == 0) {
-        return result::failed(result::outcome::cannot_write_output);
+        return result::failed(result::fault::cannot_write, result::file::output);
     }
     return request.out.write(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
 }
@@ -140,7 +140,7 @@ result read_png(const read_request& request)
         return not_a_palette("a PNG picture of more than 16 MiB");
     }
     picture image;
-    result decoded = png::decode(file, image);
+    result decoded = request.pictures.decode(file, image);
     if (!decoded.done()) {
         return decoded;
     }

@@ -36,12 +36,29 @@ struct picture {
     }
 };
 
+// Where the reader of a PNG palette takes the picture's pixels from: each
+// host decodes in its own way, the programs with png_decoder.hpp's, the page
+// with the browser's.
+class decoder {
+public:
+    // Decodes the picture `file` to 8-bit RGBA within the limits above, as
+    // decode() below does; returns done or the refusal, `decoded` then empty.
+    virtual result decode(std::string_view file, picture& decoded) const = 0;
+
+protected:
+    decoder() = default;
+    decoder(const decoder&) = default;
+    decoder& operator=(const decoder&) = default;
+    ~decoder() = default;
+};
+
 // Decodes the PNG `file`, of any colour type, bit depth and interlacing, to
 // 8-bit RGBA; a 16-bit channel is rounded to the nearest 8-bit value.
 // Returns done, or the refusal of a file that is damaged, is no PNG, or is
 // larger than a palette picture can be, `decoded` then left empty. Beside
 // the file, memory stays within a little more than the decoded picture,
-// whatever the file says of itself.
+// whatever the file says of itself. In the png_decoder library, which the
+// programs link and the page does not.
 result decode(std::string_view file, picture& decoded);
 
 } // namespace formats::png

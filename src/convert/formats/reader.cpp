@@ -38,5 +38,5 @@ result palette_reader::finish(byte_sink& words)
     if (!head_fault_.done()) {
         return head_fault_;
     }
-    return formats::reader_for(format_)({*input_, words, size_});
+    return formats::reader_for(format_)({*input_, words, size_, pictures_});
 }

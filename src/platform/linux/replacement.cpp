@@ -102,35 +102,35 @@ void replacement::discard()
     }
 }
 
-result replacement::abandon(result::outcome what)
+result replacement::abandon(result::fault what)
 {
     discard();
-    return result::failed(what);
+    return result::failed(what, result::file::output);
 }
 
 result replacement::commit()
 {
     if (!sync_file(file_.get())) {
-        return abandon(result::outcome::cannot_write_output);
+        return abandon(result::fault::cannot_write);
     }
     const signals_held held;
     if (name_.empty()) {
         if (!close_keeping(file_)) {
-            return abandon(result::outcome::cannot_write_output);
+            return abandon(result::fault::cannot_write);
         }
         const linked how = link_whole_file(file_.get(), *target_, prefix_, source_, name_);
         if (how == linked::failed) {
-            return abandon(result::outcome::cannot_open_output);
+            return abandon(result::fault::cannot_open);
         }
         file_.reset();
         if (how == linked::as_the_output) {
             return placed();
         }
     } else if (!file_.close()) {
-        return abandon(result::outcome::cannot_write_output);
+        return abandon(result::fault::cannot_write);
     }
     if (!rename_over(target_->directory.get(), name_, target_->name)) {
-        return abandon(result::outcome::cannot_open_output);
+        return abandon(result::fault::cannot_open);
     }
     return placed();
 }

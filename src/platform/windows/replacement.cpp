@@ -162,22 +162,22 @@ void replacement::discard()
     name_.clear();
 }
 
-result replacement::abandon(result::outcome what)
+result replacement::abandon(result::fault what)
 {
     discard();
-    return result::failed(what);
+    return result::failed(what, result::file::output);
 }
 
 result replacement::commit()
 {
     const HANDLE handle = handle_of(file_.get());
     if (!sync_file(file_.get())) {
-        return abandon(result::outcome::cannot_write_output);
+        return abandon(result::fault::cannot_write);
     }
     bool marked = true;
     if (!rename_by_handle(handle, target_->path, marked)) {
         const fs::path path = beside(*target_, name_);
-        result failed = abandon(result::outcome::cannot_open_output);
+        result failed = abandon(result::fault::cannot_open);
         if (!marked) {
             DeleteFileW(path.c_str());
         }

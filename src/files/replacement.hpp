@@ -50,7 +50,7 @@ private:
     }
     void discard();
     // Throws the new file away and returns `what`.
-    result abandon(result::outcome what);
+    result abandon(result::fault what);
     result placed();
 
     const output_target* target_;

@@ -148,7 +148,7 @@ TEST_F(Replacement, GivesUpNamingItsWholeFileWhenEveryNameIsTaken)
         ASSERT_TRUE(file);
         EXPECT_EQ(listing(), before) << "the new file has a name before it is whole";
         ASSERT_TRUE(put(file, "new"));
-        EXPECT_EQ(file.commit().what, result::outcome::cannot_open_output);
+        EXPECT_EQ(file.commit().what, result::fault::cannot_open);
     }
     EXPECT_EQ(next_value, platform::TEMPORARY_NAME_ATTEMPTS);
     EXPECT_EQ(read("out.pal"), "old");

@@ -7,7 +7,7 @@ result file_source::read(std::uint8_t* bytes, std::size_t count, std::size_t& go
         const std::ptrdiff_t some =
             platform::read_some(file_, reinterpret_cast<char*>(bytes) + got, count - got);
         if (some < 0) {
-            return result::failed(result::outcome::cannot_read_input);
+            return result::failed(result::fault::cannot_read, result::file::input);
         }
         if (some == 0) {
             break;

@@ -2,9 +2,9 @@
 
 namespace {
 
-result failed(result::outcome what)
+result failed(result::fault what)
 {
-    return result::failed(what);
+    return result::failed(what, result::file::output);
 }
 
 } // namespace
@@ -24,7 +24,7 @@ result output_sink::open(const platform::output_target& target, std::string_view
     case platform::output_kind::unusable:
         break;
     }
-    return file() == platform::NO_FILE ? failed(result::outcome::cannot_open_output) : result{};
+    return file() == platform::NO_FILE ? failed(result::fault::cannot_open) : result{};
 }
 
 platform::native_file output_sink::file() const
@@ -45,7 +45,7 @@ result output_sink::write(const std::uint8_t* bytes, std::size_t count)
 {
     return platform::write_all(file(), reinterpret_cast<const char*>(bytes), count)
                ? result{}
-               : failed(result::outcome::cannot_write_output);
+               : failed(result::fault::cannot_write);
 }
 
 // A write error may surface only when the output is made durable or
@@ -56,12 +56,12 @@ result output_sink::finish()
         return replacement->commit();
     }
     if (!platform::sync_file(file())) {
-        return failed(result::outcome::cannot_write_output);
+        return failed(result::fault::cannot_write);
     }
     // The caller's descriptor stays open, so its duplicate's close has
     // nothing to report; a stream of the program's own is closed here.
     if (auto* stream = std::get_if<platform::unique_file>(&file_); stream != nullptr && !stream->close()) {
-        return failed(result::outcome::cannot_write_output);
+        return failed(result::fault::cannot_write);
     }
     return {};
 }

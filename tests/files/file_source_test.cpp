@@ -126,7 +126,7 @@ TEST(FileSource, ReadErrorIsAResultNotTheEnd)
     file_source source(directory);
     std::array<std::uint8_t, 64> block{};
     std::size_t got = 1;
-    EXPECT_EQ(source.read(block.data(), block.size(), got).what, result::outcome::cannot_read_input);
+    EXPECT_EQ(source.read(block.data(), block.size(), got).what, result::fault::cannot_read);
     EXPECT_EQ(got, 0U);
     EXPECT_EQ(close(directory), 0);
 }

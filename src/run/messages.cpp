@@ -1,0 +1,72 @@
+#include "messages.hpp"
+
+#include "text.hpp"
+
+#include <array>
+
+namespace {
+
+// The message of each fault but a refusal, with %s for the file's name.
+struct message_row {
+    result::fault what;
+    std::string_view text;
+};
+
+constexpr std::array<message_row, 4> MESSAGES = {{
+    {result::fault::cannot_open, "Can't open %s"},
+    {result::fault::cannot_read, "Can't read %s"},
+    {result::fault::cannot_write, "Can't write %s"},
+    {result::fault::same_file, "Can't use %s as both input and output"},
+}};
+
+// palconv has always spelt this one without its apostrophe.
+constexpr std::string_view PALCONV_CANNOT_OPEN_OUTPUT = "Cant open %s";
+
+std::string_view name_of(result::file file, const run_names& names)
+{
+    switch (file) {
+    case result::file::input:
+        return names.input;
+    case result::file::output:
+        return names.output;
+    case result::file::into:
+        return names.into;
+    }
+    return {};
+}
+
+std::string_view text_of(const result& failure, program_kind program)
+{
+    if (program == program_kind::palconv && failure.what == result::fault::cannot_open &&
+        failure.about == result::file::output) {
+        return PALCONV_CANNOT_OPEN_OUTPUT;
+    }
+    for (const message_row& row : MESSAGES) {
+        if (row.what == failure.what) {
+            return row.text;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::string quoted(std::string_view name)
+{
+    return '"' + text::escaped(name) + '"';
+}
+
+std::string failure_message(const result& failure, const run_names& names, program_kind program)
+{
+    const std::string name = quoted(name_of(failure.about, names));
+    if (failure.what == result::fault::refused) {
+        return failure.action.empty() ? name + " " + failure.detail
+                                      : failure.action + " " + name + ": " + failure.detail;
+    }
+    const std::string_view text = text_of(failure, program);
+    const std::size_t place = text.find("%s");
+    if (place == std::string_view::npos) {
+        return std::string(text);
+    }
+    return std::string(text.substr(0, place)) + name + std::string(text.substr(place + 2));
+}

@@ -13,6 +13,7 @@ result file_source::read(std::uint8_t* bytes, std::size_t count, std::size_t& go
             break;
         }
         got += static_cast<std::size_t>(some);
+        read_ += static_cast<std::uint64_t>(some);
     }
     return {};
 }

@@ -14,8 +14,12 @@ public:
     // terminal hands out what it has, and that is not yet the end.
     result read(std::uint8_t* bytes, std::size_t count, std::size_t& got) override;
 
+    // How many bytes all reads have brought.
+    [[nodiscard]] std::uint64_t bytes_read() const { return read_; }
+
 private:
     platform::native_file file_;
+    std::uint64_t read_ = 0;
 };
 
 #endif

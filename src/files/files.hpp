@@ -77,6 +77,27 @@ inline bool same_file(const file_identity& first, const file_identity& second)
 
 file_identity identity_of(native_file file);
 
+// What tells that a file was changed: which file it is, its size, and when
+// its contents and its metadata last changed. A rewrite of the same size
+// changes the times, as a truncation changes the size; this is how an
+// archiver tells that a file changed as it was read.
+struct file_state {
+    file_identity identity;
+    std::uint64_t size = 0;
+    std::uint64_t modified = 0; // in the system's own units
+    std::uint64_t changed = 0;
+};
+
+inline bool same_state(const file_state& first, const file_state& second)
+{
+    return same_file(first.identity, second.identity) && first.size == second.size &&
+           first.modified == second.modified && first.changed == second.changed;
+}
+
+// The state of a regular file; one whose identity is not known for
+// anything else.
+file_state state_of(native_file file);
+
 // What the input path names, looked up once and before anything is opened,
 // since opening a FIFO waits for its writer.
 struct input_name {
@@ -111,9 +132,6 @@ std::optional<std::uint64_t> bytes_left(native_file file);
 
 // Fills `value` from the operating system's source of random numbers.
 bool random_number(std::uint64_t& value);
-
-// The error the last failed call above left: errno, or GetLastError().
-int last_error();
 
 } // namespace platform
 

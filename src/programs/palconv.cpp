@@ -56,7 +56,7 @@ int run_converter(int argc, const arg_char* const* argv)
         const std::optional<std::uint64_t> size =
             parsed.offset ? platform::bytes_left(ends.input.get()) : std::nullopt;
         palconv_ends run = {input, size, ends.output_name, palette};
-        outcome = run_palconv(request_of(parsed), run);
+        outcome = within_memory([&] { return run_palconv(request_of(parsed), run); });
     }
     return exit_status(outcome, ends, PALCONV);
 }

@@ -64,6 +64,48 @@ result open_ends(const command_line& parsed, run_ends& ends)
     return {};
 }
 
+result open_into(const platform::native_path& path, run_ends& ends)
+{
+    ends.into_name = platform::display_name(path);
+    const bool written_as_read = ends.output.kind != platform::output_kind::replace;
+    // Before the file is opened, since opening a FIFO waits for its other
+    // end; and again once it is open.
+    const platform::input_name into_name = platform::look_up_input(path);
+    if (written_as_read && platform::same_file(into_name.identity, ends.output.identity)) {
+        return failed(result::fault::same_file, result::file::into);
+    }
+    ends.into = platform::open_input(into_name);
+    if (!ends.into) {
+        return failed(result::fault::cannot_open, result::file::into);
+    }
+    if (written_as_read &&
+        platform::same_file(platform::identity_of(ends.into.get()), ends.output.identity)) {
+        return failed(result::fault::same_file, result::file::into);
+    }
+    ends.into_state = platform::state_of(ends.into.get());
+    ends.into_size = platform::bytes_left(ends.into.get());
+    return {};
+}
+
+result file_end::finish()
+{
+    // A regular file must end the run as it began, read to the end it had
+    // where that was known.
+    if (original_ != nullptr && ends_.into_state.identity.known) {
+        const platform::file_state now = platform::state_of(ends_.into.get());
+        if (!now.identity.known) {
+            return failed(result::fault::cannot_read, result::file::into);
+        }
+        const bool unchanged = platform::same_state(now, ends_.into_state) &&
+                               (!ends_.into_size || original_->bytes_read() == *ends_.into_size);
+        if (!unchanged) {
+            return result::refused("changed while it was read", result::file::into);
+        }
+    }
+    ends_.into.reset();
+    return sink_.finish();
+}
+
 word_range range_of(const command_line& parsed)
 {
     return {parsed.offset.value_or(0), parsed.count};

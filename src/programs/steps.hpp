@@ -6,6 +6,7 @@
 #define PALCONV_PROGRAMS_STEPS_HPP
 
 #include "arguments.hpp"
+#include "file_source.hpp"
 #include "files.hpp"
 #include "messages.hpp"
 #include "options.hpp"
@@ -16,6 +17,8 @@
 #include "target.hpp"
 
 #include <cstdio>
+#include <new>
+#include <optional>
 #include <string>
 
 // What a program says of itself, for the steps to say it.
@@ -44,34 +47,57 @@ struct run_ends {
     std::string input_name; // as echoed in messages
     std::string into_name;  // the file given with --into, as echoed
     platform::unique_file input;
-    platform::unique_file into; // the file given with --into, once open
+    // The file given with --into, once open, and what it was then.
+    platform::unique_file into;
+    platform::file_state into_state;
+    std::optional<std::uint64_t> into_size;
 };
 
 // Looks up both ends of `parsed`, refuses one file as both and an output
 // that cannot be used, and opens the input.
 result open_ends(const command_line& parsed, run_ends& ends);
 
+// Opens the file that --into names, refusing one that is the output where
+// the output is written as the file is read: a stream, or a descriptor
+// such as /dev/stdout appending to it, which would read back its own
+// output, or wait on itself. Only a new file may take the place of the
+// file patched into.
+result open_into(const platform::native_path& path, run_ends& ends);
+
 // The output of a run on the system: a new file that takes the old one's
-// place when finished, or the stream the output names. The file patched
-// into, where there is one, is closed before the new file takes its place,
-// since it may be the very file, which Windows will not replace while it
-// is open.
+// place when finished, or the stream the output names. Where words are
+// patched into a file, read through `original`, the new file takes no
+// place if that file changed while it was read, and the file is closed
+// first, since it may be the very file, which Windows will not replace
+// while it is open.
 class file_end final : public output_end {
 public:
-    file_end(run_ends& ends, const char* temporary_prefix) : ends_(ends), prefix_(temporary_prefix) {}
+    file_end(run_ends& ends, const char* temporary_prefix, const file_source* original = nullptr)
+        : ends_(ends), prefix_(temporary_prefix), original_(original)
+    {
+    }
     result open() override { return sink_.open(ends_.output, prefix_); }
     byte_sink& sink() override { return sink_; }
-    result finish() override
-    {
-        ends_.into.reset();
-        return sink_.finish();
-    }
+    result finish() override;
 
 private:
     run_ends& ends_;
     const char* prefix_;
+    const file_source* original_;
     output_sink sink_;
 };
+
+// Runs `run`, which returns a result, and tells running out of memory as a
+// read fault of the input, whose size is what asked for the memory: the
+// output, not yet in place, is then left as it was.
+template <typename run_type> result within_memory(run_type run)
+{
+    try {
+        return run();
+    } catch (const std::bad_alloc&) {
+        return result::failed(result::fault::cannot_read, result::file::input);
+    }
+}
 
 // Tells `outcome` in its one message and the usage text, and returns the
 // exit status: 0 once the output is in place, 1 for every failure.

@@ -28,15 +28,6 @@ constexpr program_texts UNPALCONV = {
     print_usage_text,
 };
 
-// Opens the file that --into names.
-result open_into(const command_line& parsed, run_ends& ends)
-{
-    const platform::native_path path(parsed.into);
-    ends.into_name = platform::display_name(path);
-    ends.into = platform::open_input(platform::look_up_input(path));
-    return ends.into ? result{} : result::failed(result::fault::cannot_open, result::file::into);
-}
-
 // The output's first bytes, read from a file that the run would replace;
 // the file patched into is the one output that may hold anything.
 class file_to_replace final : public old_output {
@@ -80,15 +71,15 @@ int PALCONV_MAIN(int argc, arg_char** argv)
     run_ends ends;
     result outcome = open_ends(parsed, ends);
     if (outcome.done() && parsed.into != nullptr) {
-        outcome = open_into(parsed, ends);
+        outcome = open_into(platform::native_path(parsed.into), ends);
     }
     if (outcome.done()) {
         file_source file(ends.input.get());
         peeking_source palette(file);
         file_source original(ends.into.get());
-        into_file into = {original, ends.into ? platform::bytes_left(ends.into.get()) : std::nullopt};
+        into_file into = {original, ends.into_size};
         file_to_replace replaced(ends);
-        file_end words(ends, ".unpalconv-");
+        file_end words(ends, ".unpalconv-", ends.into ? &original : nullptr);
         const formats::png::file_decoder pictures;
         // The palette's extension is read from the name the file has, as
         // palconv chooses an output's format: on Windows, "list.hex." is
@@ -101,7 +92,7 @@ int PALCONV_MAIN(int argc, arg_char** argv)
                               ends.into ? &into : nullptr,
                               &replaced,
                               words};
-        outcome = run_unpalconv({parsed.format, range_of(parsed)}, run);
+        outcome = within_memory([&] { return run_unpalconv({parsed.format, range_of(parsed)}, run); });
     }
     return exit_status(outcome, ends, UNPALCONV);
 }

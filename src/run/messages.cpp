@@ -6,17 +6,21 @@
 
 namespace {
 
-// The message of each fault but a refusal, with %s for the file's name.
+// The message of each fault but a refusal, with %s for the file's name;
+// the first row that fits is taken.
 struct message_row {
     result::fault what;
+    bool about_into; // whether it is only about the file patched into
     std::string_view text;
 };
 
-constexpr std::array<message_row, 4> MESSAGES = {{
-    {result::fault::cannot_open, "Can't open %s"},
-    {result::fault::cannot_read, "Can't read %s"},
-    {result::fault::cannot_write, "Can't write %s"},
-    {result::fault::same_file, "Can't use %s as both input and output"},
+constexpr std::array<message_row, 5> MESSAGES = {{
+    {result::fault::cannot_open, false, "Can't open %s"},
+    {result::fault::cannot_read, false, "Can't read %s"},
+    {result::fault::cannot_write, false, "Can't write %s"},
+    {result::fault::same_file, true,
+     "Can't use %s as both --into and output: it would be written as it is read"},
+    {result::fault::same_file, false, "Can't use %s as both input and output"},
 }};
 
 // palconv has always spelt this one without its apostrophe.
@@ -41,8 +45,9 @@ std::string_view text_of(const result& failure, program_kind program)
         failure.about == result::file::output) {
         return PALCONV_CANNOT_OPEN_OUTPUT;
     }
+    const bool about_into = failure.about == result::file::into;
     for (const message_row& row : MESSAGES) {
-        if (row.what == failure.what) {
+        if (row.what == failure.what && (about_into || !row.about_into)) {
             return row.text;
         }
     }

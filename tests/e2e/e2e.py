@@ -13,6 +13,7 @@ import metadata_cases  # noqa: F401
 import palconv_cases  # noqa: F401
 import patch_cases  # noqa: F401
 import patch_fault_cases  # noqa: F401
+import patch_stream_cases  # noqa: F401
 import path_cases  # noqa: F401
 import refusal_cases  # noqa: F401
 import round_trip_cases  # noqa: F401

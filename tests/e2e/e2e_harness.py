@@ -281,7 +281,9 @@ class Registered:
     `direct`: the case must reach the program itself (under strace, as
     process 1, with the signals the C library keeps), which no emulator or
     command prefix lets it; `without_proc`: it runs the program without
-    /proc, which a sanitizer's run-time cannot start without either."""
+    /proc, which a sanitizer's run-time cannot start without either;
+    `small_memory`: it runs the program within a few MiB of address space,
+    where a sanitizer's run-time cannot start at all."""
     function: object
     posix_only: bool = False
     private_dev: bool = False
@@ -289,6 +291,7 @@ class Registered:
     windows_only: bool = False
     direct: bool = False
     without_proc: bool = False
+    small_memory: bool = False
     only: str = None
     lock: str = None
 
@@ -430,6 +433,8 @@ def build_reason(args, entry):
         return "must reach the program itself, which runs under an emulator here"
     if entry.without_proc and (args.emulator or args.sanitized):
         return "needs a program that runs by itself without /proc, as a sanitizer's or an emulator's cannot"
+    if entry.small_memory and (args.emulator or args.sanitized):
+        return "needs a program that starts within a few MiB, as a sanitizer's or an emulator's cannot"
     return None
 
 

@@ -59,6 +59,21 @@ file_identity identity_of(native_file file)
     return file != NO_FILE && fstat(file, &status) == 0 ? identity_from(status) : file_identity{};
 }
 
+file_state state_of(native_file file)
+{
+    struct stat status {};
+    if (file == NO_FILE || fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return {};
+    }
+    constexpr std::uint64_t NANOSECONDS = 1'000'000'000;
+    const auto nanoseconds = [](const struct timespec& time) {
+        return static_cast<std::uint64_t>(time.tv_sec) * NANOSECONDS +
+               static_cast<std::uint64_t>(time.tv_nsec);
+    };
+    return {identity_from(status), static_cast<std::uint64_t>(status.st_size), nanoseconds(status.st_mtim),
+            nanoseconds(status.st_ctim)};
+}
+
 std::ptrdiff_t read_some(native_file file, char* bytes, std::size_t count)
 {
     for (;;) {
@@ -93,11 +108,6 @@ bool sync_file(native_file file)
 bool random_number(std::uint64_t& value)
 {
     return getentropy(&value, sizeof value) == 0;
-}
-
-int last_error()
-{
-    return errno;
 }
 
 } // namespace platform

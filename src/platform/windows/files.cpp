@@ -48,6 +48,20 @@ file_identity identity_of(native_file file)
     return known ? identity_from(info) : file_identity{};
 }
 
+file_state state_of(native_file file)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_BASIC_INFO times{};
+    const HANDLE handle = handle_of(file);
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+        !GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times)) {
+        return {};
+    }
+    return {identity_from(info), static_cast<std::uint64_t>(info.nFileSizeHigh) << 32U | info.nFileSizeLow,
+            static_cast<std::uint64_t>(times.LastWriteTime.QuadPart),
+            static_cast<std::uint64_t>(times.ChangeTime.QuadPart)};
+}
+
 unique_file open_existing(const fs::path& path, unsigned long access, unsigned long share,
                           unsigned long flags)
 {
@@ -162,11 +176,6 @@ bool random_number(std::uint64_t& value)
     }
     value = static_cast<std::uint64_t>(high) << 32U | low;
     return true;
-}
-
-int last_error()
-{
-    return static_cast<int>(GetLastError());
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "text.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 struct message_row {
     result::fault what;
     bool about_into; // whether it is only about the file patched into
+    // cppcheck-suppress unusedStructMember ; read through find_if
     std::string_view text;
 };
 
@@ -46,12 +48,10 @@ std::string_view text_of(const result& failure, program_kind program)
         return PALCONV_CANNOT_OPEN_OUTPUT;
     }
     const bool about_into = failure.about == result::file::into;
-    for (const message_row& row : MESSAGES) {
-        if (row.what == failure.what && (about_into || !row.about_into)) {
-            return row.text;
-        }
-    }
-    return {};
+    const auto* row = std::find_if(MESSAGES.begin(), MESSAGES.end(), [&](const message_row& each) {
+        return each.what == failure.what && (about_into || !each.about_into);
+    });
+    return row == MESSAGES.end() ? std::string_view() : row->text;
 }
 
 } // namespace

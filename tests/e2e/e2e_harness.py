@@ -490,7 +490,8 @@ def vgdb_files_left(before):
 
 
 def run_case(entry, program, name):
-    """Runs the case `name` in a fresh directory; its exit status."""
+    """Runs the case `name` in a fresh directory; its exit status, having
+    said why where it failed or skipped."""
     with tempfile.TemporaryDirectory(prefix=f"{program.name}-{name}-") as directory:
         try:
             entry.function(Case(program, directory))
@@ -503,7 +504,6 @@ def run_case(entry, program, name):
         except Skipped as reason:
             print(f"SKIPPED {name}: {reason}")
             return SKIPPED
-    print(f"passed {name}")
     return 0
 
 
@@ -566,4 +566,6 @@ def main():
         print(f"FAILED {args.case}: valgrind left its gdb-server files {', '.join(left)} in the temporary"
               " directory (run it with --vgdb=no)")
         return 1
+    if status == 0:
+        print(f"passed {args.case}")
     return status

@@ -149,7 +149,8 @@ std::vector<refusal> refusals()
         {std::nullopt, "RIFF\x1B\x00\x00\x00PAL "s + riff_data + "\x00"s,
          "is not a palette: its RIFF size, 27, says the file holds 35 bytes, but it holds 37"},
         {std::nullopt, "RIFF\xFF\xFF\xFF\xFFPAL "s + riff_data,
-         "is not a palette: its RIFF size, 4294967295, says the file holds 4294967303 bytes, but it holds 36"},
+         "is not a palette: its RIFF size, 4294967295, says the file holds 4294967303 bytes, "
+         "but it holds 36"},
         // act
         {act, bytes(769, '\0'),
          "is not a palette: 769 bytes is not an Adobe Color Table of 768 or 772 bytes"},

@@ -113,11 +113,24 @@ result read_to_the_end(byte_source& input, std::uint32_t riff_size, std::uint64_
                          std::to_string(said) + " bytes, but it holds " + std::to_string(offset));
 }
 
-// Reads the data chunk that starts at `offset`, of `chunk_size` bytes, and
-// then the rest of the file.
-result read_entries(const read_request& request, std::uint32_t chunk_size, std::uint32_t riff_size,
-                    std::uint64_t offset)
+// Where the data chunk starts, and the size its header gives.
+struct data_chunk {
+    std::uint64_t offset;
+    std::uint32_t size;
+};
+
+// Skips what the data chunk holds after its `count` entries.
+result skip_past_entries(byte_source& input, const data_chunk& data, std::uint32_t count)
 {
+    const std::uint64_t entries = 4 + std::uint64_t{RIFF_ENTRY_SIZE} * count;
+    return skip(input, data.size - entries, "its data chunk");
+}
+
+// Reads the data chunk, its header already read, and then the rest of the
+// file.
+result read_entries(const read_request& request, const data_chunk& data, std::uint32_t riff_size)
+{
+    const std::uint32_t chunk_size = data.size;
     constexpr std::string_view DATA = "its data chunk";
     std::array<std::uint8_t, 4> head{};
     if (chunk_size < head.size()) {
@@ -157,11 +170,10 @@ result read_entries(const read_request& request, std::uint32_t chunk_size, std::
     }
     // The file must hold all that its sizes say, and no more, before any
     // word is written.
-    const std::uint64_t rest = chunk_size - 4 - std::uint64_t{RIFF_ENTRY_SIZE} * count;
-    if (result skipped = skip(request.input, rest, DATA); !skipped.done()) {
+    if (result skipped = skip_past_entries(request.input, data, count); !skipped.done()) {
         return skipped;
     }
-    const std::uint64_t chunk_end = offset + CHUNK_HEADER + chunk_size;
+    const std::uint64_t chunk_end = data.offset + CHUNK_HEADER + chunk_size;
     if (result ended = read_to_the_end(request.input, riff_size, chunk_end); !ended.done()) {
         return ended;
     }
@@ -223,7 +235,7 @@ result read_riff(const read_request& request)
         }
         const std::uint32_t size = get_le(chunk.data() + 4, 4);
         if (std::string_view(reinterpret_cast<const char*>(chunk.data()), 4) == "data") {
-            return read_entries(request, size, riff_size, offset);
+            return read_entries(request, {offset, size}, riff_size);
         }
         if (result skipped = skip_chunk(request.input, chunk.data(), size); !skipped.done()) {
             return skipped;

@@ -51,7 +51,7 @@ THROUGHPUT_HELPERS = ["bench/io_floor", "bench/per_word", "bench/peak_memory", "
 
 def instructions(program, source, output):
     result = subprocess.run(
-        ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", program, source, output],
+        ["valgrind", "--tool=callgrind", "--vgdb=no", "--callgrind-out-file=/dev/null", program, source, output],
         capture_output=True, text=True, check=True)
     return int(re.search(r"Collected : (\d+)", result.stderr).group(1))
 

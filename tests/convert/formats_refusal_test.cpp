@@ -72,6 +72,8 @@ std::vector<refusal> refusals()
     const auto act = palette_format::act;
     const auto png = palette_format::png;
     const bytes riff_head = "RIFF\x1C\x00\x00\x00PAL "s;
+    // A data chunk of three entries, which riff_head's size counts.
+    const bytes riff_data = "data\x10\x00\x00\x00\x00\x03\x03\x00"s + bytes(12, '\x11');
     return {
         // jasc
         {jasc, "", "is not a palette: line 1: expected JASC-PAL"},
@@ -138,6 +140,18 @@ std::vector<refusal> refusals()
          "is not a palette: its count says 3 but its data chunk holds 1 entries"},
         {std::nullopt, riff_head + "data\x08\x00\x00\x00\x00\x02\x01\x00\x01\x02\x03\x00"s,
          "is not a palette: its palette version is 512, not 768 (0x0300)"},
+        // The file must hold all that its sizes say, and no more.
+        {std::nullopt, riff_head + "data\xFF\xFF\xFF\xFF\x00\x03\x01\x00\x01\x02\x03\x00"s,
+         "is not a palette: its data chunk is cut short"},
+        {std::nullopt, riff_head + "data\x0C\x00\x00\x00\x00\x03\x01\x00\x01\x02\x03\x00"s,
+         "is not a palette: its data chunk is cut short"},
+        {std::nullopt, riff_head + riff_data + "junk"s,
+         "is not a palette: its RIFF size, 28, says the file holds 36 bytes, but it holds 40"},
+        {std::nullopt, "RIFF\x1B\x00\x00\x00PAL "s + riff_data + "\x00"s,
+         "is not a palette: its RIFF size, 27, says the file holds 35 bytes, but it holds 37"},
+        {std::nullopt, "RIFF\xFF\xFF\xFF\xFFPAL "s + riff_data,
+         "is not a palette: its RIFF size, 4294967295, says the file holds 4294967303 bytes, "
+         "but it holds 36"},
         // act
         {act, bytes(769, '\0'),
          "is not a palette: 769 bytes is not an Adobe Color Table of 768 or 772 bytes"},

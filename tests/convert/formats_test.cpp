@@ -135,11 +135,23 @@ TEST(formats, paintnet_ignores_alpha_and_comments)
 
 TEST(formats, riff_skips_other_chunks)
 {
-    const bytes riff = "RIFF\x26\x00\x00\x00PAL "s + "note\x03\x00\x00\x00"s + "abc\0"s +
+    const bytes riff = "RIFF\x28\x00\x00\x00PAL "s + "note\x03\x00\x00\x00"s + "abc\0"s +
                        "data\x08\x00\x00\x00\x00\x03\x01\x00\xFF\xBD\x94\x00"s + "tail\x00\x00\x00\x00"s;
     const written back = read(std::nullopt, riff);
     EXPECT_TRUE(back.outcome.done()) << back.outcome.detail;
     EXPECT_EQ(back.out, "\xAE\x08"s);
+}
+
+TEST(formats, riff_ends_where_its_size_says_with_or_without_the_last_pad_byte)
+{
+    // A data chunk of one entry and one byte more, odd in size.
+    const bytes data = "data\x09\x00\x00\x00\x00\x03\x01\x00\xFF\xBD\x94\x00\x00"s;
+    for (const bytes& riff : {"RIFF\x15\x00\x00\x00PAL "s + data, "RIFF\x15\x00\x00\x00PAL "s + data + "\0"s,
+                              "RIFF\x16\x00\x00\x00PAL "s + data + "\0"s}) {
+        const written back = read(std::nullopt, riff);
+        EXPECT_TRUE(back.outcome.done()) << back.outcome.detail;
+        EXPECT_EQ(back.out, "\xAE\x08"s);
+    }
 }
 
 } // namespace

@@ -6,8 +6,9 @@ Each program is described by its byte model (what output an input must
 give) and its texts, so that one table of cases about the output path runs
 against every program that shares it. The program is run through the command
 prefix in PALCONV_PREFIX when that is set (for example "valgrind -q
---error-exitcode=99"), and through the `--emulator` given by the build (wine
-or qemu).
+--vgdb=no --error-exitcode=99"), and through the `--emulator` given by the
+build (wine or qemu). A case that leaves valgrind's gdb-server files in the
+temporary directory fails.
 
 Cases that name paths in /dev run, when the harness is root, inside a
 private mount namespace with a throwaway /dev, so that a faulty build can
@@ -458,6 +459,59 @@ def skip_reason(args, entry):
     return None
 
 
+def vgdb_files():
+    """The names of valgrind's gdb-server files (its FIFOs and shared memory)
+    in the directory valgrind puts them in: TMPDIR, or else /tmp."""
+    try:
+        return {name for name in os.listdir(os.environ.get("TMPDIR") or "/tmp") if name.startswith("vgdb-")}
+    except OSError:
+        return set()
+
+
+def running(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        pass
+    return True
+
+
+def vgdb_files_left(before):
+    """The vgdb files, not among `before`, left by a valgrind that has ended:
+    a run killed under valgrind leaves them behind, and a later run whose
+    process gets the PID they name, as another user, cannot start. Those of
+    a valgrind still running (another case's, say) are its own to remove;
+    a file counts as left only if it is still there once its process is
+    known to have ended."""
+    directory = os.environ.get("TMPDIR") or "/tmp"
+    left = []
+    for name in sorted(vgdb_files() - before):
+        pid = re.search(r"-(\d+)-by-", name)
+        if not (pid and running(int(pid.group(1)))) and os.path.lexists(os.path.join(directory, name)):
+            left.append(name)
+    return left
+
+
+def run_case(entry, program, name):
+    """Runs the case `name` in a fresh directory; its exit status, having
+    said why where it failed or skipped."""
+    with tempfile.TemporaryDirectory(prefix=f"{program.name}-{name}-") as directory:
+        try:
+            entry.function(Case(program, directory))
+        except Failure as failure:
+            print(f"FAILED {name}: {failure}")
+            return 1
+        except subprocess.TimeoutExpired as expired:
+            print(f"FAILED {name}: {expired}, having printed {expired.stdout!r} and {expired.stderr!r}")
+            return 1
+        except Skipped as reason:
+            print(f"SKIPPED {name}: {reason}")
+            return SKIPPED
+    return 0
+
+
 def enter_private_dev(args):
     """Runs the harness again inside a private mount namespace; returns only
     if that cannot be made."""
@@ -510,17 +564,13 @@ def main():
     emulator = [part for part in args.emulator.split(";") if part]
     program = Program(PROGRAMS[args.program], os.path.abspath(args.binary), emulator, args.windows,
                       args.version, args.helpers, args.named_temporaries)
-    with tempfile.TemporaryDirectory(prefix=f"{args.program}-{args.case}-") as directory:
-        try:
-            entry.function(Case(program, directory))
-        except Failure as failure:
-            print(f"FAILED {args.case}: {failure}")
-            return 1
-        except subprocess.TimeoutExpired as expired:
-            print(f"FAILED {args.case}: {expired}, having printed {expired.stdout!r} and {expired.stderr!r}")
-            return 1
-        except Skipped as reason:
-            print(f"SKIPPED {args.case}: {reason}")
-            return SKIPPED
-    print(f"passed {args.case}")
-    return 0
+    before = vgdb_files()
+    status = run_case(entry, program, args.case)
+    left = vgdb_files_left(before)
+    if left and status != 1:
+        print(f"FAILED {args.case}: valgrind left its gdb-server files {', '.join(left)} in the temporary"
+              " directory (run it with --vgdb=no)")
+        return 1
+    if status == 0:
+        print(f"passed {args.case}")
+    return status

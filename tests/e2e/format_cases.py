@@ -210,6 +210,21 @@ def refuses_what_is_not_the_format(t):
         (t.dir / args[-1]).unlink()
 
 
+@case(only="unpalconv")
+def refuses_a_riff_palette_that_its_sizes_do_not_fit(t):
+    riff = FIXTURE["riff"]
+    for palette, what in [
+            (riff[:16] + b"\xFF\xFF\xFF\xFF" + riff[20:], "its data chunk is cut short"),
+            (riff + b"LIST\x00\x00\x00\x00", "its RIFF size, 28, says the file holds 36 bytes, but it holds 44"),
+            (riff[:4] + b"\x40\x00\x00\x00" + riff[8:],
+             "its RIFF size, 64, says the file holds 72 bytes, but it holds 36")]:
+        t.write("in.pal", palette)
+        t.write("out.bin", b"old")
+        t.expect(["in.pal", "out.bin"], 1, t.program.failure(f'"in.pal" is not a palette: {what}'),
+                 ["in.pal", "out.bin"])
+        check_equal((t.read("in.pal"), t.read("out.bin")), (palette, b"old"), f"the files after {what}")
+
+
 # Damaged and hostile pictures, made by tests/convert/make_png_hostile.py,
 # which says what each is, and what unpalconv says of each; all but the
 # bomb and CgBI-first are swatches.png damaged.
@@ -246,7 +261,8 @@ def a_pipe_is_told_by_its_first_bytes_and_a_refusal_sends_nothing(t):
             (FIXTURE["jasc"], WORDS_BACK, None), (FIXTURE["riff"], WORDS_BACK, None),
             (FIXTURE["raw"], WORDS_BACK + bytes(2 * 253), None),
             (FIXTURE["jasc"].replace(b"\r\n3\r\n", b"\r\n4\r\n"), b"", "line 7: the count says 4 but 3 entries follow"),
-            (FIXTURE["riff"][:-2], b"", "its data chunk is cut short")]:
+            (FIXTURE["riff"][:-2], b"", "its data chunk is cut short"),
+            (FIXTURE["riff"] + b"junk", b"", "its RIFF size, 28, says the file holds 36 bytes, but it holds 40")]:
         process = t.program.start(["/dev/stdin", "/dev/stdout"], t.dir, stdin=subprocess.PIPE)
         stdout, stderr = finish(process, palette)
         message = t.program.failure(f'"/dev/stdin" is not a palette: {refusal}') if refusal else b""

@@ -1,6 +1,6 @@
 // riff: a RIFF file of form "PAL " whose "data" chunk is a LOGPALETTE:
 // version 0x0300, a count, and then R G B and a flags byte for each entry.
-// Other chunks are skipped.
+// Other chunks are skipped. The file ends where its RIFF size says.
 #include "codecs.hpp"
 #include "common.hpp"
 
@@ -92,8 +92,45 @@ result skip_chunk(byte_source& input, const std::uint8_t* name, std::uint32_t si
     return got == size % 2 ? result{} : not_a_palette(chunk + " is cut short before its pad byte");
 }
 
-result read_entries(const read_request& request, std::uint32_t chunk_size)
+// Reads what is left of the input, which must end where the RIFF size
+// says: `riff_size` bytes after the first 8, and a pad byte after an odd
+// size. `offset` is how many bytes have been read so far.
+result read_to_the_end(byte_source& input, std::uint32_t riff_size, std::uint64_t offset)
 {
+    std::array<std::uint8_t, 4096> scratch{};
+    std::size_t got = 0;
+    do {
+        if (result read = input.read(scratch.data(), scratch.size(), got); !read.done()) {
+            return read;
+        }
+        offset += got;
+    } while (got == scratch.size());
+    const std::uint64_t said = CHUNK_HEADER + std::uint64_t{riff_size};
+    if (offset == said || (riff_size % 2 == 1 && offset == said + 1)) {
+        return {};
+    }
+    return not_a_palette("its RIFF size, " + std::to_string(riff_size) + ", says the file holds " +
+                         std::to_string(said) + " bytes, but it holds " + std::to_string(offset));
+}
+
+// Where the data chunk starts, and the size its header gives.
+struct data_chunk {
+    std::uint64_t offset;
+    std::uint32_t size;
+};
+
+// Skips what the data chunk holds after its `count` entries.
+result skip_past_entries(byte_source& input, const data_chunk& data, std::uint32_t count)
+{
+    const std::uint64_t entries = 4 + std::uint64_t{RIFF_ENTRY_SIZE} * count;
+    return skip(input, data.size - entries, "its data chunk");
+}
+
+// Reads the data chunk, its header already read, and then the rest of the
+// file.
+result read_entries(const read_request& request, const data_chunk& data, std::uint32_t riff_size)
+{
+    const std::uint32_t chunk_size = data.size;
     constexpr std::string_view DATA = "its data chunk";
     std::array<std::uint8_t, 4> head{};
     if (chunk_size < head.size()) {
@@ -130,6 +167,15 @@ result read_entries(const read_request& request, std::uint32_t chunk_size)
             }
         }
         done += step;
+    }
+    // The file must hold all that its sizes say, and no more, before any
+    // word is written.
+    if (result skipped = skip_past_entries(request.input, data, count); !skipped.done()) {
+        return skipped;
+    }
+    const std::uint64_t chunk_end = data.offset + CHUNK_HEADER + chunk_size;
+    if (result ended = read_to_the_end(request.input, riff_size, chunk_end); !ended.done()) {
+        return ended;
     }
     return words.finish();
 }
@@ -175,6 +221,7 @@ result read_riff(const read_request& request)
         return not_a_palette(R"(a RIFF file of form ")" + std::string(form.substr(8, 4)) +
                              R"(", not "PAL ")");
     }
+    const std::uint32_t riff_size = get_le(header.data() + 4, 4);
     // Where the next chunk starts, for the message that it is cut short.
     std::uint64_t offset = header.size();
     for (;;) {
@@ -188,7 +235,7 @@ result read_riff(const read_request& request)
         }
         const std::uint32_t size = get_le(chunk.data() + 4, 4);
         if (std::string_view(reinterpret_cast<const char*>(chunk.data()), 4) == "data") {
-            return read_entries(request, size);
+            return read_entries(request, {offset, size}, riff_size);
         }
         if (result skipped = skip_chunk(request.input, chunk.data(), size); !skipped.done()) {
             return skipped;

@@ -1,5 +1,6 @@
 #include "steps.hpp"
 
+#include "messages.hpp"
 #include "signals.hpp"
 
 #include <cstdlib>
@@ -13,10 +14,11 @@ result failed(result::outcome what)
     return result::failed(what);
 }
 
+// `format` with its one %s made `name`.
 void print_message(std::FILE* stream, const char* format, const std::string& name)
 {
-    // A failure to print it has nowhere further to be reported.
-    static_cast<void>(std::fprintf(stream, format, name.c_str()));
+    std::string text = format;
+    platform::write_message(stream, text.replace(text.find("%s"), 2, name));
 }
 
 void print_failure(std::FILE* stream, const result& failure, const run_ends& ends, const program_texts& texts)
@@ -32,8 +34,7 @@ void print_failure(std::FILE* stream, const result& failure, const run_ends& end
         print_message(stream, "Can't read \"%s\"\n", ends.input_name);
         break;
     case result::outcome::refused_input:
-        static_cast<void>(
-            std::fprintf(stream, "\"%s\" %s\n", ends.input_name.c_str(), failure.detail.c_str()));
+        platform::write_message(stream, '"' + ends.input_name + "\" " + failure.detail + '\n');
         break;
     case result::outcome::same_file:
         print_message(stream, "Can't use \"%s\" as both input and output\n", output_name);
@@ -45,7 +46,7 @@ void print_failure(std::FILE* stream, const result& failure, const run_ends& end
         print_message(stream, "Can't write \"%s\"\n", output_name);
         break;
     case result::outcome::refused_output:
-        static_cast<void>(std::fprintf(stream, "%s\n", failure.detail.c_str()));
+        platform::write_message(stream, failure.detail + '\n');
         break;
     case result::outcome::cannot_open_into:
         print_message(stream, "Can't open \"%s\"\n", ends.into_name);
@@ -54,8 +55,7 @@ void print_failure(std::FILE* stream, const result& failure, const run_ends& end
         print_message(stream, "Can't read \"%s\"\n", ends.into_name);
         break;
     case result::outcome::refused_into:
-        static_cast<void>(
-            std::fprintf(stream, "\"%s\" %s\n", ends.into_name.c_str(), failure.detail.c_str()));
+        platform::write_message(stream, '"' + ends.into_name + "\" " + failure.detail + '\n');
         break;
     }
 }
@@ -76,7 +76,7 @@ int answer_without_running(const command_line& parsed, const program_texts& text
         break;
     }
     if (!parsed.message.empty()) {
-        static_cast<void>(std::fprintf(stdout, "%s\n", parsed.message.c_str()));
+        platform::write_message(stdout, parsed.message + '\n');
     }
     texts.print_usage(stdout);
     return EXIT_USAGE;

@@ -37,14 +37,32 @@ result about_into(result outcome)
     return outcome;
 }
 
+// Whether the file the words go back into is also what the output writes
+// into as it is (the same pipe, device or descriptor's file), which would
+// read back its own output. Only an output replaced through a new file may
+// be the file patched.
+bool feeds_itself(const platform::file_identity& into, const run_ends& ends)
+{
+    return ends.output.kind != platform::output_kind::replace &&
+           platform::same_file(into, ends.output.identity);
+}
+
 // Opens the file that --into names, which must hold the words' place.
+// Looked at before it is opened, since opening a pipe takes its connection.
 result open_into(const command_line& parsed, run_ends& ends, platform::unique_file& into)
 {
     const platform::native_path path(parsed.into);
     ends.into_name = platform::display_name(path);
-    into = platform::open_input(platform::look_up_input(path));
+    const platform::input_name into_name = platform::look_up_input(path);
+    if (feeds_itself(into_name.identity, ends)) {
+        return result::failed(result::outcome::same_file);
+    }
+    into = platform::open_input(into_name);
     if (!into) {
         return result::failed(result::outcome::cannot_open_into);
+    }
+    if (feeds_itself(platform::identity_of(into.get()), ends)) {
+        return result::failed(result::outcome::same_file);
     }
     return about_into(check_word_range(platform::bytes_left(into.get()), range_of(parsed)));
 }

@@ -1,5 +1,6 @@
 #include "steps.hpp"
 
+#include "printing.hpp"
 #include "signals.hpp"
 
 #include <cstdlib>
@@ -29,7 +30,7 @@ int answer_without_running(const command_line& parsed, const program_texts& text
         break;
     }
     if (!parsed.message.empty()) {
-        static_cast<void>(std::fprintf(stdout, "%s\n", parsed.message.c_str()));
+        platform::write_message(stdout, parsed.message + '\n');
     }
     texts.print_usage(stdout);
     return EXIT_USAGE;
@@ -119,8 +120,7 @@ int exit_status(const result& outcome, const run_ends& ends, const program_texts
     std::FILE* messages = ends.output.is_standard_output ? stderr : stdout;
     const std::string output_name = platform::display_name(ends.output_path);
     const run_names names = {ends.input_name, output_name, ends.into_name};
-    // A failure to print it has nowhere further to be reported.
-    static_cast<void>(std::fprintf(messages, "%s\n", failure_message(outcome, names, texts.program).c_str()));
+    platform::write_message(messages, failure_message(outcome, names, texts.program) + '\n');
     texts.print_usage(messages);
     return EXIT_FAILURE;
 }

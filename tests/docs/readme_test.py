@@ -157,6 +157,8 @@ LEFT_OUT = [
     (WINDOWS, "Building and running", "apt-get install", "installs packages as root"),
     (WINDOWS, "Building and running", "errorlevel", "Windows' cmd"),
     (WINDOWS, "Building and running", "$LASTEXITCODE", "Windows' PowerShell"),
+    (WINDOWS, "Standard input and output", "type words.bin", "Windows' cmd; windows_stream_cases.py runs the same"
+     " under wine"),
     (RECIPES, "Getting the words out of a larger file", "ReadAllBytes", "Windows' PowerShell"),
     (DEVELOPMENT, "Adding an end-to-end case", "PALCONV_PREFIX",
      "runs the end-to-end suite under valgrind in the memcheck build, as the memcheck workflow does"),

@@ -26,6 +26,7 @@ import windows_file_cases  # noqa: F401
 import windows_identity_cases  # noqa: F401
 import windows_name_cases  # noqa: F401
 import windows_pipe_cases  # noqa: F401
+import windows_stream_cases  # noqa: F401
 
 if __name__ == "__main__":
     sys.exit(e2e_harness.main())

@@ -6,6 +6,7 @@
 
 #include <cwctype>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -102,6 +103,26 @@ object_path resolved_path(const fs::path& path)
 file_identity pipe_identity(const std::wstring& pipe)
 {
     return {true, PIPE_VOLUME, hash_of(pipe)};
+}
+
+file_identity identity_of_pipe(native_file file)
+{
+    // FILE_NAME_INFO, whose name is the pipe's below \Device\NamedPipe: "\NAME".
+    constexpr DWORD MOST_NAME_BYTES = 2 * 32768;
+    std::vector<DWORD> buffer((sizeof(FILE_NAME_INFO) + MOST_NAME_BYTES) / sizeof(DWORD));
+    auto* const info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+    if (!GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(file), FileNameInfo, info,
+                                      static_cast<DWORD>(buffer.size() * sizeof(DWORD)))) {
+        return {};
+    }
+    const std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+    FILE_REMOTE_PROTOCOL_INFO remote{};
+    if (name.size() < 2 || name[0] != L'\\' ||
+        GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(file), FileRemoteProtocolInfo, &remote,
+                                     sizeof remote)) {
+        return {};
+    }
+    return pipe_identity(L"\\\\.\\pipe" + name);
 }
 
 std::optional<file_identity> pipe_named_by(const fs::path& path)

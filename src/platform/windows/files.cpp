@@ -5,6 +5,7 @@
 #include "files.hpp"
 
 #include "names.hpp"
+#include "standard_handles.hpp"
 
 #include <windows.h>
 
@@ -33,6 +34,12 @@ file_identity identity_from(const BY_HANDLE_FILE_INFORMATION& info)
             static_cast<std::uint64_t>(info.nFileIndexHigh) << 32U | info.nFileIndexLow};
 }
 
+bool can_peek(native_file file)
+{
+    DWORD waiting = 0;
+    return PeekNamedPipe(handle_of(file), nullptr, 0, nullptr, &waiting, nullptr) != 0;
+}
+
 } // namespace
 
 bool close_file(native_file file)
@@ -42,9 +49,12 @@ bool close_file(native_file file)
 
 file_identity identity_of(native_file file)
 {
+    const DWORD type = GetFileType(handle_of(file));
+    if (type == FILE_TYPE_PIPE) {
+        return identity_of_pipe(file);
+    }
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool known =
-        GetFileType(handle_of(file)) == FILE_TYPE_DISK && GetFileInformationByHandle(handle_of(file), &info);
+    const bool known = type == FILE_TYPE_DISK && GetFileInformationByHandle(handle_of(file), &info);
     return known ? identity_from(info) : file_identity{};
 }
 
@@ -88,6 +98,9 @@ unique_file open_existing(const fs::path& path, unsigned long access, unsigned l
 
 unique_file open_input(const input_name& input)
 {
+    if (input.descriptor >= 0) {
+        return duplicate_standard_handle(input.descriptor);
+    }
     return open_existing(input.path, GENERIC_READ, SHARE_ALL, FILE_FLAG_SEQUENTIAL_SCAN);
 }
 
@@ -95,6 +108,12 @@ input_name look_up_input(const fs::path& path)
 {
     input_name input;
     input.path = path;
+    input.descriptor = standard_stream_named(path);
+    if (input.descriptor >= 0) {
+        const native_file given = standard_handle(input.descriptor);
+        input.identity = given == NO_FILE ? file_identity{} : identity_of(given);
+        return input;
+    }
     if (const std::optional<file_identity> pipe = pipe_named_by(path)) {
         input.identity = *pipe;
         return input;
@@ -128,8 +147,10 @@ std::ptrdiff_t read_some(native_file file, char* bytes, std::size_t count)
         }
         // On a pipe, a read that gives nothing is a zero-length message (or
         // write) from the other end, not the end of the input; asked only
-        // then, so that a file's reads cost no more.
-        if (got > 0 || count == 0 || GetFileType(handle_of(file)) != FILE_TYPE_PIPE) {
+        // then, so that a file's reads cost no more. But a pipe that cannot
+        // be peeked at ends so: one that wine makes of a POSIX pipe, such as
+        // the standard input of a program run from a POSIX shell.
+        if (got > 0 || count == 0 || GetFileType(handle_of(file)) != FILE_TYPE_PIPE || !can_peek(file)) {
             return static_cast<std::ptrdiff_t>(got);
         }
     }

@@ -90,6 +90,14 @@ object_path resolved_path(const std::filesystem::path& path);
 // a file's or a device's.
 file_identity pipe_identity(const std::wstring& pipe);
 
+// The identity of the pipe that `file`, either end of it, is open on: the
+// same as pipe_identity gives for its name, so that a handle is told as the
+// pipe that any spelling of its name reaches. Unknown for a pipe without a
+// name (an anonymous pipe on recent Windows, a pipe that wine makes of a
+// POSIX one), and for a pipe on another machine, whose handle names it
+// only as the server knows it.
+file_identity identity_of_pipe(native_file file);
+
 // The identity of the named pipe `path` names, in any of its spellings, or
 // nothing if it names none. Read from the name alone: opening a pipe, even
 // only to look at it, takes a connection that a server with one instance

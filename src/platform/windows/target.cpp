@@ -2,6 +2,7 @@
 #include "target.hpp"
 
 #include "names.hpp"
+#include "standard_handles.hpp"
 
 #include <windows.h>
 
@@ -29,11 +30,27 @@ void look_at_file(output_target& target, const BY_HANDLE_FILE_INFORMATION& info)
     target.inherited = {true, info.dwFileAttributes & INHERITED_ATTRIBUTES};
 }
 
-// Only a file has an identity to compare: standard output that is a
-// console, a pipe or missing is no output path's.
+// A console or a missing standard output has no identity to compare, nor
+// has a pipe without a name.
 file_identity standard_output_identity()
 {
     return identity_of(reinterpret_cast<native_file>(GetStdHandle(STD_OUTPUT_HANDLE)));
+}
+
+// The caller's standard handle for `stream`, written into as it was given:
+// a file from where the caller left it, a pipe or a console as it comes.
+void look_up_standard_handle(output_target& target, int stream)
+{
+    target.is_standard_output = stream == 1;
+    target.file = duplicate_standard_handle(stream);
+    if (!target.file || !may_be_written(target.file.get())) {
+        target.file.reset();
+        return; // unusable
+    }
+    target.kind = output_kind::descriptor;
+    target.identity = identity_of(target.file.get());
+    target.is_standard_output =
+        target.is_standard_output || same_file(target.identity, standard_output_identity());
 }
 
 } // namespace
@@ -42,12 +59,18 @@ output_target look_up_output(const fs::path& path)
 {
     output_target target;
     target.path = path;
+    if (const int stream = standard_stream_named(path); stream >= 0) {
+        look_up_standard_handle(target, stream);
+        return target;
+    }
     // A pipe and a device are told by their names, since opening either only
     // to look can act on it; they are opened once, to write. Either one
     // given as the input too is then refused before either end is opened.
     if (const std::optional<file_identity> pipe = pipe_named_by(path)) {
         target.kind = output_kind::stream;
         target.identity = *pipe;
+        // Messages keep out of the pipe that standard output is open on.
+        target.is_standard_output = same_file(target.identity, standard_output_identity());
         return target;
     }
     if (const std::optional<file_identity> device = device_named_by(path)) {

@@ -31,7 +31,7 @@ inline std::string shown(arg_view text)
 // `text` between double quotes, as every message quotes a name.
 inline std::string quoted_argument(arg_view text)
 {
-    return quoted(shown(text));
+    return quoted_name(shown(text));
 }
 
 // A format's name is plain ASCII, so a wide argument narrows to it

@@ -56,14 +56,14 @@ std::string_view text_of(const result& failure, program_kind program)
 
 } // namespace
 
-std::string quoted(std::string_view name)
+std::string quoted_name(std::string_view name)
 {
     return '"' + text::escaped(name) + '"';
 }
 
 std::string failure_message(const result& failure, const run_names& names, program_kind program)
 {
-    const std::string name = quoted(name_of(failure.about, names));
+    const std::string name = quoted_name(name_of(failure.about, names));
     if (failure.what == result::fault::refused) {
         return failure.action.empty() ? name + " " + failure.detail
                                       : failure.action + " " + name + ": " + failure.detail;

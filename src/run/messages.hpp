@@ -21,7 +21,7 @@ struct run_names {
 
 // `name` between double quotes, each byte below 0x20 and 0x7F in it shown
 // as \xHH, so that no name can end a message's line or steer a terminal.
-std::string quoted(std::string_view name);
+std::string quoted_name(std::string_view name);
 
 // The message for `failure`, without its line end:
 // `Can't read "game.bin"`, `"colours.gpl" is not a palette: line 3: ...`.

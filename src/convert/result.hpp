@@ -14,10 +14,11 @@
 #define PALCONV_CONVERT_RESULT_HPP
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 struct result {
-    enum class fault {
+    enum class fault : unsigned char {
         none,
         cannot_open,
         cannot_read,
@@ -27,16 +28,17 @@ struct result {
     };
     // The file it is about: the palette or the words read, the file made,
     // or the one that words are patched into.
-    enum class file { input, output, into };
+    enum class file : unsigned char { input, output, into };
 
     fault what = fault::none;
     file about = file::input;
     // For a refusal: the words that follow the quoted file name in the
     // message, such as "is not a palette: line 3: expected three numbers".
     std::string detail;
-    // For a refusal that names the file after a verb of its own: "won't
-    // replace", whose message is `won't replace "NAME": DETAIL`.
-    std::string action;
+    // For a refusal that names the file after a verb of its own, a literal
+    // such as "won't replace", whose message is `won't replace "NAME":
+    // DETAIL`.
+    std::string_view action;
 
     [[nodiscard]] bool done() const { return what == fault::none; }
 
@@ -45,10 +47,9 @@ struct result {
     {
         return {fault::refused, about, std::move(detail), {}};
     }
-    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the verb, then what follows the name
-    static result declined(std::string action, std::string detail)
+    static result declined(std::string_view action, std::string detail)
     {
-        return {fault::refused, file::output, std::move(detail), std::move(action)};
+        return {fault::refused, file::output, std::move(detail), action};
     }
 
     // The same fault, told of `other`: a step that reads a file through a

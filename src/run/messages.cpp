@@ -66,7 +66,7 @@ std::string failure_message(const result& failure, const run_names& names, progr
     const std::string name = quoted_name(name_of(failure.about, names));
     if (failure.what == result::fault::refused) {
         return failure.action.empty() ? name + " " + failure.detail
-                                      : failure.action + " " + name + ": " + failure.detail;
+                                      : std::string(failure.action) + " " + name + ": " + failure.detail;
     }
     const std::string_view text = text_of(failure, program);
     const std::size_t place = text.find("%s");

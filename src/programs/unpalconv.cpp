@@ -46,7 +46,7 @@ result open_into(const command_line& parsed, run_ends& ends, platform::unique_fi
     if (!into) {
         return result::failed(result::outcome::cannot_open_into);
     }
-    return about_into(check_word_range(platform::bytes_left(into.get()), range_of(parsed)));
+    return about_into(check_patch_range(platform::bytes_left(into.get()), range_of(parsed)));
 }
 
 // Refuses to replace an output that holds a palette or a picture, which is

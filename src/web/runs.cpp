@@ -54,7 +54,7 @@ result convert_words(palette_format format, std::string_view input, const std::o
 result patch_back(std::string_view palette, std::string_view name, std::string_view file,
                   const word_range& range, std::string& patched)
 {
-    if (result fits = about_into(check_word_range(file.size(), range)); !fits.done()) {
+    if (result fits = about_into(check_patch_range(file.size(), range)); !fits.done()) {
         return fits;
     }
     memory_source bytes(palette);
@@ -80,7 +80,7 @@ result patch_back(std::string_view palette, std::string_view name, std::string_v
 result patch_words(std::string_view file, const word_range& range, std::string_view words,
                    std::string& patched)
 {
-    if (result fits = about_into(check_word_range(file.size(), range)); !fits.done()) {
+    if (result fits = about_into(check_patch_range(file.size(), range)); !fits.done()) {
         return fits;
     }
     memory_source original(file);

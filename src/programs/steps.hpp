@@ -19,6 +19,10 @@ struct program_texts {
     // What --version prints, line end included.
     const char* version_line;
     void (*print_usage)(std::FILE* stream);
+    // One line for each option, which --help alone prints after the usage
+    // text: the usage text itself is kept byte for byte, since scripts
+    // match it.
+    void (*print_options)(std::FILE* stream);
     // The message for an output that cannot be opened, with %s for its name:
     // each program keeps its own spelling, which scripts may match on.
     const char* cannot_open_output;

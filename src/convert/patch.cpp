@@ -82,15 +82,16 @@ result check_patch_range(std::optional<std::uint64_t> size, const word_range& ra
     return check_range(size, range, true);
 }
 
-result check_cut_word(std::uint64_t number, std::uint64_t at, std::uint16_t merged)
+result check_cut_word(std::uint16_t merged, const word_range& range, std::uint64_t size)
 {
     if ((merged >> 8U) == 0) {
         return {};
     }
     // Bits 12-15 are the original's, and so 0 past its end: only blue
     // can be set.
-    return result::refused("gives word " + grouped(number) +
-                           " a blue level other than 0, but the file ends at byte " + grouped(at) +
+    const std::uint64_t last = size - 1;
+    return result::refused("gives word " + grouped((last - range.offset) / WORD_SIZE + 1) +
+                           " a blue level other than 0, but the file ends at byte " + grouped(last) +
                            ", that word's low byte: blue has no byte to go to");
 }
 

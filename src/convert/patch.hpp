@@ -61,10 +61,11 @@ result check_word_range(std::optional<std::uint64_t> size, const word_range& ran
 // back there, and nothing is added to the file.
 result check_patch_range(std::optional<std::uint64_t> size, const word_range& range);
 
-// Done, or the refusal of `merged`, word `number` of a patch (from 1),
-// whose place is the file's last byte, at `at`: its high byte, blue and
-// bits 12-15, must be 0, since it has no byte to go to.
-result check_cut_word(std::uint64_t number, std::uint64_t at, std::uint16_t merged);
+// Done, or the refusal of `merged`, the word of a patch of `range` whose
+// place is the last byte of a file of `size` bytes: its high byte, blue and
+// bits 12-15, must be 0, since it has no byte to go to. The refusal names
+// the word by its number in the range, from 1.
+result check_cut_word(std::uint16_t merged, const word_range& range, std::uint64_t size);
 
 // Done, or the refusal of a palette for a patch with `count` words (from
 // --count, where given): a raw palette, padded as it is to 256 entries,
@@ -124,7 +125,7 @@ private:
     void start();
     void merge_words(const std::uint8_t* bytes, std::size_t words);
     std::size_t place_for_words();
-    bool at_cut_place() const;
+    [[nodiscard]] bool at_cut_place() const;
     result put_cut_word();
     bool flush(std::size_t count);
     std::size_t fill(std::size_t from, std::size_t wanted);

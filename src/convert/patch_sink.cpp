@@ -117,9 +117,7 @@ std::size_t patching_sink::place_for_words()
 result patching_sink::put_cut_word()
 {
     const std::uint16_t merged = merge_colour_word(block_[next_], *cut_word_);
-    if (result fits =
-            check_cut_word((original_read_ - 1 - range_.offset) / WORD_SIZE + 1, original_read_ - 1, merged);
-        !fits.done()) {
+    if (result fits = check_cut_word(merged, range_, original_read_); !fits.done()) {
         return fits;
     }
     block_[next_] = static_cast<std::uint8_t>(merged & 0xFFU);

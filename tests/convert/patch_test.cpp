@@ -210,10 +210,10 @@ TEST(CheckCutWord, RefusesABlueLevelOrBits12To15)
         "gives word 2,048 a blue level other than 0, but the file ends at byte 4,095, "
         "that word's low byte: blue has no byte to go to";
     for (const unsigned word : {0x0000U, 0x00FFU, 0x00A7U}) {
-        EXPECT_TRUE(check_cut_word(2048, 4095, static_cast<std::uint16_t>(word)).done()) << word;
+        EXPECT_TRUE(check_cut_word(static_cast<std::uint16_t>(word), {0, std::nullopt}, 4096).done()) << word;
     }
     for (const unsigned word : {0x0100U, 0x0E00U, 0x1000U, 0xF0FFU}) {
-        const result checked = check_cut_word(2048, 4095, static_cast<std::uint16_t>(word));
+        const result checked = check_cut_word(static_cast<std::uint16_t>(word), {0, std::nullopt}, 4096);
         EXPECT_EQ(checked.what, result::outcome::refused_input) << word;
         EXPECT_EQ(checked.detail, refusal);
     }

@@ -37,17 +37,62 @@ result too_short(std::uint64_t size, const word_range& range)
                            grouped(range.offset) + (*range.count == 1 ? " needs " : " need ") + grouped(end));
 }
 
+// Done, or the refusal of a range that no file holds, told whatever the
+// file's size.
+result check_bounds(const word_range& range)
+{
+    if (range.offset > MOST_OFFSET) {
+        return result::refused("cannot hold byte " + grouped(range.offset) +
+                               ": it is past the end of any file");
+    }
+    if (range.count && *range.count > MOST_COUNT) {
+        return result::refused("cannot hold " + counted(*range.count, "word", "words") +
+                               ": they are more than any file holds");
+    }
+    return {};
+}
+
+// Whether `size` bytes hold `range`, but for the last word's high byte
+// where `cut` is set.
+bool holds(std::uint64_t size, const word_range& range, bool cut)
+{
+    if (!range.count) {
+        return range.offset < size;
+    }
+    return range.offset <= size && (size - range.offset + (cut ? 1 : 0)) / WORD_SIZE >= *range.count;
+}
+
+result check_range(std::optional<std::uint64_t> size, const word_range& range, bool cut)
+{
+    if (result bounded = check_bounds(range); !bounded.done() || !size) {
+        return bounded;
+    }
+    return holds(*size, range, cut) ? result{} : too_short(*size, range);
+}
+
 } // namespace
 
 result check_word_range(std::optional<std::uint64_t> size, const word_range& range)
 {
-    if (!size) {
+    return check_range(size, range, false);
+}
+
+result check_patch_range(std::optional<std::uint64_t> size, const word_range& range)
+{
+    return check_range(size, range, true);
+}
+
+result check_cut_word(std::uint16_t merged, const word_range& range, std::uint64_t size)
+{
+    if ((merged >> 8U) == 0) {
         return {};
     }
-    const bool holds = range.count
-                           ? range.offset <= *size && (*size - range.offset) / WORD_SIZE >= *range.count
-                           : range.offset < *size;
-    return holds ? result{} : too_short(*size, range);
+    // Bits 12-15 are the original's, and so 0 past its end: only blue
+    // can be set.
+    const std::uint64_t last = size - 1;
+    return result::refused("gives word " + grouped((last - range.offset) / WORD_SIZE + 1) +
+                           " a blue level other than 0, but the file ends at byte " + grouped(last) +
+                           ", that word's low byte: blue has no byte to go to");
 }
 
 result check_palette_count(bool raw_palette, std::optional<std::uint64_t> count,

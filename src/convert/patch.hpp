@@ -41,12 +41,31 @@ struct word_range {
     std::optional<std::uint64_t> count;
 };
 
-// Done, or the refusal of a file of `size` bytes, where that is known before
+// The largest offset and count a range may have. No file has a byte at 2^63
+// or more, since no system gives a file's size in more than 63 bits; and
+// below these, the byte after the last word is within 2^64, so that the
+// words' end is worked out without overflow.
+constexpr std::uint64_t MOST_OFFSET = (std::uint64_t{1} << 63U) - 1;
+constexpr std::uint64_t MOST_COUNT = (std::uint64_t{1} << 62U) - 1;
+
+// Done, or the refusal of a range past MOST_OFFSET or MOST_COUNT, whatever
+// the size (`cannot hold byte 9,223,372,036,854,775,808: it is past the end
+// of any file`), or of a file of `size` bytes, where that is known before
 // reading, that does not hold `range`: with a count, one shorter than the
 // words' end (`holds 4,100 bytes; 64 words from byte 4,096 need 4,224`);
-// without one, one that ends at or before `offset`. The offset must be below
-// 2^63 and the count below 2^62, as the command line takes them.
+// without one, one that ends at or before `offset`.
 result check_word_range(std::optional<std::uint64_t> size, const word_range& range);
+
+// The same for a patch, whose last word may start at the file's last byte,
+// as palconv takes a lone last byte for a word: its low byte alone goes
+// back there, and nothing is added to the file.
+result check_patch_range(std::optional<std::uint64_t> size, const word_range& range);
+
+// Done, or the refusal of `merged`, the word of a patch of `range` whose
+// place is the last byte of a file of `size` bytes: its high byte, blue and
+// bits 12-15, must be 0, since it has no byte to go to. The refusal names
+// the word by its number in the range, from 1.
+result check_cut_word(std::uint16_t merged, const word_range& range, std::uint64_t size);
 
 // Done, or the refusal of a palette for a patch with `count` words (from
 // --count, where given): a raw palette, padded as it is to 256 entries,
@@ -95,16 +114,19 @@ public:
 
     // Called once, after the palette's last word: copies the rest of the
     // original. Returns done, or the first fault: `output`'s, a read fault of
-    // the original (cannot_read of the original), an odd number of bytes written,
-    // check_palette_count's refusal for the words written, or
-    // check_word_range's for an original that ends before the patch does
-    // (refused, of the original).
+    // the original (cannot_read, of the original), an odd number of bytes
+    // written, check_palette_count's refusal for the words written,
+    // check_patch_range's for an original that ends before the patch does
+    // (refused, of the original), or check_cut_word's for a last word that
+    // the original's last byte cannot hold.
     result finish();
 
 private:
     void start();
     void merge_words(const std::uint8_t* bytes, std::size_t words);
     std::size_t place_for_words();
+    [[nodiscard]] bool at_cut_place() const;
+    result put_cut_word();
     bool flush(std::size_t count);
     std::size_t fill(std::size_t from, std::size_t wanted);
     result fault(result what);
@@ -122,6 +144,9 @@ private:
     bool runs_past_end_ = false;       // the original ended before a word's place
     std::uint64_t words_ = 0;          // the palette's words written so far
     std::optional<std::uint8_t> lone_; // the low byte of a word cut between writes
+    // The word whose place is the original's last byte alone, held until
+    // the palette ends, since no word may follow it.
+    std::optional<std::uint16_t> cut_word_;
     result failure_;
 };
 

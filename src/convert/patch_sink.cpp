@@ -78,8 +78,16 @@ void patching_sink::start()
     }
 }
 
+// Whether the next word's place is the original's last byte alone, and no
+// word has been given it yet.
+bool patching_sink::at_cut_place() const
+{
+    return original_ended_ && held_ - next_ == 1 && !cut_word_ && failure_.done();
+}
+
 // How many whole words of the original block_ holds from next_, taking the
-// next block once the words there are used up; none at the original's end.
+// next block once the words there are used up; none at the original's end,
+// or at its last byte alone, which one word more may take.
 std::size_t patching_sink::place_for_words()
 {
     if (held_ - next_ < WORD_SIZE && !original_ended_ && flush(next_)) {
@@ -90,8 +98,20 @@ std::size_t patching_sink::place_for_words()
         next_ = 0;
     }
     const std::size_t words = (held_ - next_) / WORD_SIZE;
-    runs_past_end_ = words == 0 && failure_.done();
+    runs_past_end_ = words == 0 && failure_.done() && !at_cut_place();
     return failure_.done() ? words : 0;
+}
+
+// Puts the word held for the original's last byte there, its low byte
+// alone, merged as every word is.
+result patching_sink::put_cut_word()
+{
+    const std::uint16_t merged = merge_colour_word(block_[next_], *cut_word_);
+    if (result fits = check_cut_word(merged, range_, original_read_); !fits.done()) {
+        return fits;
+    }
+    block_[next_] = static_cast<std::uint8_t>(merged & 0xFFU);
+    return {};
 }
 
 void patching_sink::merge_words(const std::uint8_t* bytes, std::size_t words)
@@ -99,7 +119,7 @@ void patching_sink::merge_words(const std::uint8_t* bytes, std::size_t words)
     const std::uint64_t limit = range_.count.value_or(std::numeric_limits<std::uint64_t>::max());
     while (words != 0 && words_ < limit && !runs_past_end_ && failure_.done()) {
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(words, limit - words_));
-        const std::size_t run = std::min(wanted, place_for_words());
+        std::size_t run = std::min(wanted, place_for_words());
         std::uint8_t* place = block_.data() + next_;
         for (std::size_t i = 0; i < run * WORD_SIZE; i += WORD_SIZE) {
             const auto original = static_cast<std::uint16_t>(place[i] | place[i + 1] << 8U);
@@ -109,6 +129,10 @@ void patching_sink::merge_words(const std::uint8_t* bytes, std::size_t words)
             place[i + 1] = static_cast<std::uint8_t>(merged >> 8U);
         }
         next_ += run * WORD_SIZE;
+        if (run == 0 && at_cut_place()) {
+            cut_word_ = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8U);
+            run = 1;
+        }
         bytes += run * WORD_SIZE;
         words -= run;
         words_ += run;
@@ -151,8 +175,13 @@ result patching_sink::finish()
         return fault(std::move(counted));
     }
     if (runs_past_end_) {
-        return fault(
-            about_original(check_word_range(original_read_, {range_.offset, range_.count.value_or(words_)})));
+        return fault(about_original(
+            check_patch_range(original_read_, {range_.offset, range_.count.value_or(words_)})));
+    }
+    if (cut_word_) {
+        if (result put = put_cut_word(); !put.done()) {
+            return fault(std::move(put));
+        }
     }
     flush(held_);
     while (!original_ended_ && failure_.done()) {

@@ -38,6 +38,9 @@ constexpr std::array<picture_name, 7> UNWRITTEN_PICTURES = {{
 result check_colour_words(std::string_view head)
 {
     const file_kind kind = kind_of_head(head);
+    if (is_text(kind)) {
+        return result::refused("is " + std::string(kind_name(kind)) + ", not colour words");
+    }
     if (!is_read_back(kind)) {
         return {};
     }
@@ -63,7 +66,7 @@ result check_palette(palette_format told, std::string_view head)
 result check_replaced(std::string_view head)
 {
     const file_kind kind = kind_of_head(head);
-    if (!is_picture(kind) && !is_palette(kind)) {
+    if (!is_picture(kind) && !is_palette(kind) && !is_text(kind)) {
         return {};
     }
     return result::declined("won't replace",

@@ -6,6 +6,7 @@
 #include "arguments.hpp"
 #include "formats.hpp"
 #include "messages.hpp"
+#include "patch.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -84,14 +85,8 @@ inline number_fault read_number(arg_view text, std::uint64_t most, std::uint64_t
 
 constexpr std::string_view NUMBER_FORMS = "decimal, or hexadecimal after 0x";
 
-// No file has a byte at 2^63 or more, since no system gives a file's size
-// in more than 63 bits; and below these, the byte after the last word is
-// within 2^64.
-constexpr std::uint64_t MOST_OFFSET = (std::uint64_t{1} << 63U) - 1;
-constexpr std::uint64_t MOST_COUNT = (std::uint64_t{1} << 62U) - 1;
-
 // Reads --offset's value `text` into `offset`, and returns what is wrong with
-// it, or nothing.
+// it, or nothing: at most MOST_OFFSET, as a word range takes it.
 inline std::string read_offset(arg_view text, std::optional<std::uint64_t>& offset)
 {
     std::uint64_t value = 0;

@@ -8,10 +8,20 @@ void print_usage_text(std::FILE* stream);
 
 namespace {
 
+void print_option_lines(std::FILE* stream)
+{
+    static_cast<void>(
+        std::fputs("  -f, --format=NAME  write the palette as NAME, not as the output's name tells\n"
+                   "  --offset=N         convert the words from byte N of the input (0x for hex)\n"
+                   "  --count=K          convert K words from there, not all to the end\n",
+                   stream));
+}
+
 constexpr program_texts PALCONV = {
     program_kind::palconv,
     "palconv " PALCONV_VERSION "\n",
     print_usage_text,
+    print_option_lines,
 };
 
 palconv_request request_of(const command_line& parsed)

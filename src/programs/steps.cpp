@@ -21,6 +21,7 @@ int answer_without_running(const command_line& parsed, const program_texts& text
     switch (parsed.what) {
     case command_line::action::help:
         texts.print_usage(stdout);
+        texts.print_options(stdout);
         return EXIT_SUCCESS;
     case command_line::action::version:
         static_cast<void>(std::fputs(texts.version_line, stdout));

@@ -27,6 +27,10 @@ struct program_texts {
     // What --version prints, line end included.
     const char* version_line;
     void (*print_usage)(std::FILE* stream);
+    // One line for each option, which --help alone prints after the usage
+    // text: the usage text itself is kept byte for byte, since scripts
+    // match it.
+    void (*print_options)(std::FILE* stream);
 };
 
 // The exit status of a command line that asks for no run: --help, --version

@@ -22,10 +22,21 @@ void print_usage_text(std::FILE* stream)
                                  stream));
 }
 
+void print_option_lines(std::FILE* stream)
+{
+    static_cast<void>(
+        std::fputs("  -f, --format=NAME  read the palette as NAME, not as its content or name tells\n"
+                   "  --into=FILE        write FILE with the palette's words patched in\n"
+                   "  --offset=N         patch them in from byte N of FILE (0x for hex), not 0\n"
+                   "  --count=K          patch K words (a raw palette, padded to 256, needs it)\n",
+                   stream));
+}
+
 constexpr program_texts UNPALCONV = {
     program_kind::unpalconv,
     "unpalconv " PALCONV_VERSION "\n",
     print_usage_text,
+    print_option_lines,
 };
 
 // The output's first bytes, read from a file that the run would replace;

@@ -16,7 +16,7 @@ result check_replaced_output(old_output* replaced)
 
 result check_into(const unpalconv_ends& ends, const word_range& range)
 {
-    return ends.into == nullptr ? result{} : check_word_range(ends.into->size, range).of(result::file::into);
+    return ends.into == nullptr ? result{} : check_patch_range(ends.into->size, range).of(result::file::into);
 }
 
 // The words, or the patched file, written from the palette that `reader`
@@ -62,7 +62,7 @@ result run_unpalconv(const unpalconv_request& request, unpalconv_ends& ends)
 result run_patch_words(std::string_view file, const word_range& range, std::string_view words,
                        output_end& output)
 {
-    if (result fits = check_word_range(file.size(), range).of(result::file::into); !fits.done()) {
+    if (result fits = check_patch_range(file.size(), range).of(result::file::into); !fits.done()) {
         return fits;
     }
     memory_source original(file);

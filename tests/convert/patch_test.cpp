@@ -108,8 +108,6 @@ TEST(MergeColourWord, AColourMovedWithinItsLevelKeepsItsCode)
 
 TEST(CheckWordRange, RefusesAFileThatEndsFirst)
 {
-    constexpr std::uint64_t MOST_OFFSET = (std::uint64_t{1} << 63U) - 1;
-    constexpr std::uint64_t MOST_COUNT = (std::uint64_t{1} << 62U) - 1;
     const struct {
         std::optional<std::uint64_t> size;
         word_range range;
@@ -143,6 +141,81 @@ TEST(CheckWordRange, RefusesAFileThatEndsFirst)
         EXPECT_EQ(checked.detail, c.refusal);
         EXPECT_EQ(checked.what, *c.refusal == '\0' ? result::fault::none : result::fault::refused)
             << c.refusal;
+    }
+}
+
+TEST(CheckWordRange, RefusesARangeNoFileHoldsWhateverTheSize)
+{
+    // The bounds the command line takes its numbers within, for a range
+    // made anywhere else, such as by the page: past them, the words' end
+    // would wrap around 2^64 (10 + 2 x (2^63 - 1) is 8).
+    constexpr std::uint64_t INT64_MOST = (std::uint64_t{1} << 63U) - 1;
+    const std::string past_offset =
+        "cannot hold byte 9,223,372,036,854,775,808: it is past the end of any file";
+    const struct {
+        word_range range;
+        std::string refusal;
+    } cases[] = {
+        {{MOST_OFFSET + 1, std::nullopt}, past_offset},
+        {{MOST_OFFSET + 1, 1}, past_offset},
+        {{10, MOST_COUNT + 1},
+         "cannot hold 4,611,686,018,427,387,904 words: they are more than any file holds"},
+        {{10, INT64_MOST}, "cannot hold 9,223,372,036,854,775,807 words: they are more than any file holds"},
+        {{0, UINT64_MAX}, "cannot hold 18,446,744,073,709,551,615 words: they are more than any file holds"},
+    };
+    for (const auto& c : cases) {
+        for (const std::optional<std::uint64_t> size :
+             {std::optional<std::uint64_t>(100), std::optional<std::uint64_t>(INT64_MOST),
+              std::optional<std::uint64_t>()}) {
+            for (const auto check : {check_word_range, check_patch_range}) {
+                const result checked = check(size, c.range);
+                EXPECT_EQ(checked.what, result::fault::refused) << c.refusal;
+                EXPECT_EQ(checked.detail, c.refusal);
+            }
+        }
+    }
+    EXPECT_TRUE(check_word_range(std::nullopt, {MOST_OFFSET, MOST_COUNT}).done());
+}
+
+TEST(CheckPatchRange, TakesALastWordThatStartsAtTheFilesLastByte)
+{
+    const struct {
+        std::uint64_t size;
+        word_range range;
+        const char* refusal; // empty for done
+    } cases[] = {
+        // palconv takes 1 word from byte 4,094 of 4,095 bytes; it goes back.
+        {4095, {4094, 1}, ""},
+        {4095, {4094, std::nullopt}, ""},
+        {4095, {4000, 48}, ""},
+        {4096, {4000, 48}, ""},
+        // Anything shorter is no place for the words, told as before.
+        {4094, {4094, 1}, "holds 4,094 bytes; 1 word from byte 4,094 needs 4,096"},
+        {4095, {4094, 2}, "holds 4,095 bytes; 2 words from byte 4,094 need 4,098"},
+        {4095, {4093, 2}, "holds 4,095 bytes; 2 words from byte 4,093 need 4,097"},
+        {4095, {4095, std::nullopt}, "holds 4,095 bytes; byte 4,095 is past its end"},
+        {0, {0, 1}, "holds 0 bytes; 1 word from byte 0 needs 2"},
+        {1, {0, 1}, ""},
+    };
+    for (const auto& c : cases) {
+        const result checked = check_patch_range(c.size, c.range);
+        EXPECT_EQ(checked.detail, c.refusal) << c.size << " bytes, from " << c.range.offset;
+        EXPECT_EQ(checked.done(), *c.refusal == '\0') << c.refusal;
+    }
+}
+
+TEST(CheckCutWord, RefusesABlueLevelOrBits12To15)
+{
+    const std::string refusal =
+        "gives word 2,048 a blue level other than 0, but the file ends at byte 4,095, "
+        "that word's low byte: blue has no byte to go to";
+    for (const unsigned word : {0x0000U, 0x00FFU, 0x00A7U}) {
+        EXPECT_TRUE(check_cut_word(static_cast<std::uint16_t>(word), {0, std::nullopt}, 4096).done()) << word;
+    }
+    for (const unsigned word : {0x0100U, 0x0E00U, 0x1000U, 0xF0FFU}) {
+        const result checked = check_cut_word(static_cast<std::uint16_t>(word), {0, std::nullopt}, 4096);
+        EXPECT_EQ(checked.what, result::fault::refused) << word;
+        EXPECT_EQ(checked.detail, refusal);
     }
 }
 
@@ -212,6 +285,57 @@ TEST(PatchingSink, OneRecolouredSwatchChangesOnlyItsEditedField)
         EXPECT_EQ(changed & (at == 4'097 + 2 * 5 ? 0xF0U : 0xFFU), 0U) << "byte " << at;
     }
     EXPECT_NE(back.output, original);
+}
+
+TEST(PatchingSink, PutsBackTheLowByteOfALastWordCutByTheFilesEnd)
+{
+    // Odd files whose last byte is a word's low byte alone, as palconv
+    // takes it: one word, words across a block of the copy, and the byte
+    // alone in the last block. Unedited, nothing changes and nothing is
+    // added, with a count or without, whatever the pieces.
+    for (const auto& [size, offset] : {std::pair<std::size_t, std::size_t>{4'095, 4'094},
+                                       std::pair<std::size_t, std::size_t>{300'001, 200'001},
+                                       std::pair<std::size_t, std::size_t>{262'145, 262'144}}) {
+        const bytes original = random_bytes(size, 8);
+        const std::size_t count = (size - offset + 1) / WORD_SIZE;
+        bytes file = original + '\0'; // the high byte palconv reads as 0
+        const bytes words = palette_words(file, offset, count);
+        for (const std::optional<std::uint64_t> counted :
+             {std::optional<std::uint64_t>(count), std::optional<std::uint64_t>()}) {
+            for (const std::size_t piece :
+                 {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4096}}) {
+                const patched back = patch(original, {offset, counted}, false, words, piece);
+                ASSERT_TRUE(back.outcome.done()) << back.outcome.detail;
+                ASSERT_EQ(back.output, original)
+                    << size << " bytes from " << offset << ", pieces of " << piece;
+            }
+        }
+    }
+}
+
+TEST(PatchingSink, RecoloursALastWordCutByTheFilesEnd)
+{
+    // The last byte, 0x33, is red and green code 3, level 0x20. Red made
+    // 0xFF takes code 14, green keeps its odd code; blue, in the missing
+    // high byte, cannot go back.
+    const bytes original = random_bytes(4'095, 9) + "\x33";
+    bytes red;
+    put_word(red, encode_colour_word(0xFF, 0x20, 0x00));
+    const patched back = patch(original, {4'095, 1}, false, red);
+    ASSERT_TRUE(back.outcome.done()) << back.outcome.detail;
+    EXPECT_EQ(back.output, original.substr(0, 4'095) + "\x3E");
+    bytes blue;
+    put_word(blue, encode_colour_word(0x20, 0x20, 0x4A));
+    const patched refused = patch(original, {4'095, std::nullopt}, false, blue);
+    EXPECT_EQ(refused.outcome.what, result::fault::refused);
+    EXPECT_EQ(refused.outcome.detail,
+              "gives word 1 a blue level other than 0, but the file ends at byte 4,095, "
+              "that word's low byte: blue has no byte to go to");
+    // A word after the cut one has no place at all.
+    const patched past = patch(original, {4'095, std::nullopt}, false, red + red);
+    EXPECT_EQ(past.outcome.what, result::fault::refused);
+    EXPECT_EQ(past.outcome.about, result::file::into);
+    EXPECT_EQ(past.outcome.detail, "holds 4,096 bytes; 2 words from byte 4,095 need 4,099");
 }
 
 TEST(PatchingSink, TakesTheFirstCountWordsOfARawPalette)

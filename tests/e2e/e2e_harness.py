@@ -158,6 +158,9 @@ class Palconv:
     small = b"\x21\x03"
     usage_lines = ["  Usage:", "    .exe input.bin output.pal", FORMAT_LINE, "",
                    "  palconv {version}: colour words to an RGB palette", "  last update 25.08.10"]
+    option_lines = ["  -f, --format=NAME  write the palette as NAME, not as the output's name tells",
+                    "  --offset=N         convert the words from byte N of the input (0x for hex)",
+                    "  --count=K          convert K words from there, not all to the end"]
     cant_open_output = 'Cant open "{}"'
 
     @staticmethod
@@ -172,6 +175,10 @@ class Unpalconv:
     small = b"\x00\x20\x20"
     usage_lines = ["  Usage:", "    unpalconv input.pal output.bin", FORMAT_LINE, "",
                    "  unpalconv {version}: an RGB palette back to colour words"]
+    option_lines = ["  -f, --format=NAME  read the palette as NAME, not as its content or name tells",
+                    "  --into=FILE        write FILE with the palette's words patched in",
+                    "  --offset=N         patch them in from byte N of FILE (0x for hex), not 0",
+                    "  --count=K          patch K words (a raw palette, padded to 256, needs it)"]
     cant_open_output = 'Can\'t open "{}"'
 
     @staticmethod
@@ -222,6 +229,10 @@ class Program:
 
     def usage(self):
         return self.text(*(line.format(version=self.version) for line in self.model.usage_lines))
+
+    def help(self):
+        """What --help prints: the usage text, then a line for each option."""
+        return self.usage() + self.text(*self.model.option_lines)
 
     def failure(self, message):
         return self.text(message) + self.usage()

@@ -6,6 +6,7 @@ unpalconv. A case whose tool is not installed skips."""
 
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -304,7 +305,7 @@ def options_come_before_the_paths(t):
 
     formats = "one of raw, act, jasc, gpl, riff, hex, paintnet, png"
     for args, status, stdout in [
-            (["--help"], 0, t.program.usage()), (["--version"], 0, t.program.text(f"{t.program.name} {t.program.version}")),
+            (["--help"], 0, t.program.help()), (["--version"], 0, t.program.text(f"{t.program.name} {t.program.version}")),
             (["-x", "-in", "out"], 2, fault('unknown option "-x"')),
             (["--format=bmp", "-in", "out"], 2, fault(f'no format "bmp": {formats}')),
             (["-f", "-in", "out"], 2, fault(f'no format "-in": {formats}')),
@@ -318,6 +319,21 @@ def options_come_before_the_paths(t):
     # "--" ends the options, so a path may begin with a dash after it.
     t.expect(["-f", "raw", "--", "-in", "out"], 0, b"", ["-in", "out"])
     check_equal(t.read("out"), t.program.expected(t.program.small), "the output of a run after --")
+
+
+@case()
+def help_names_every_option(t):
+    # Each option the program takes, and no other, has a line of its own
+    # after the usage text, which stays as scripts match it.
+    takes = ["--format", "--offset", "--count"] + (["--into"] if t.program.name == "unpalconv" else [])
+    status, stdout, stderr = t.run("--help")
+    check_equal((status, stderr), (0, b""), "status and standard error of --help")
+    usage = t.program.usage()
+    check_equal(stdout[:len(usage)], usage, "the usage text that --help begins with")
+    lines = stdout[len(usage):].decode().splitlines()
+    named = [found.group(1) if (found := re.match(r" *(?:-f, )?(--[a-z]+)=", line)) else line for line in lines]
+    check_equal(sorted(named), sorted(takes), "the options --help names, one a line")
+    check_equal(stdout, t.program.help(), "all --help prints")
 
 
 # Real readers and writers. AnyPalette.js, from npm, reads and writes the

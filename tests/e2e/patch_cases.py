@@ -10,7 +10,7 @@ import subprocess
 
 from e2e_harness import (CODES, LEVELS, TIMEOUT, Failure, Skipped, case, check_equal, finish, palette_of,
                          random_bytes)
-from format_cases import png_of_swatches
+from format_cases import png_of_swatches, run_other
 from output_path import temporary_files
 
 NUMBER_FORMS = "decimal, or hexadecimal after 0x"
@@ -287,6 +287,9 @@ def patch_refusals(t):
         (["--into=short.rom", "--offset=4096", "--count=64", "w64.gpl"],
          '"short.rom" holds 4,100 bytes; 64 words from byte 4,096 need 4,224'),
         (["--into=short.rom", "--offset=4100", "w64.gpl"], '"short.rom" holds 4,100 bytes; byte 4,100 is past its end'),
+        # The last byte alone takes one word's low byte, and no more.
+        (["--into=short.rom", "--offset=4099", "--count=2", "w64.gpl"],
+         '"short.rom" holds 4,100 bytes; 2 words from byte 4,099 need 4,103'),
         (["--into=missing.rom", "--offset=4096", "w64.gpl"], 'Can\'t open "missing.rom"'),
     ]
 
@@ -304,3 +307,43 @@ def refuses_a_patch_that_does_not_fit(t):
             t.write("copy.rom", b"old")
             t.expect(args + [output], 1, t.program.failure(message), sorted(set(files) | {"copy.rom"}))
             left_alone(t, {**files, "copy.rom": b"old"}, f"{args} into {output}")
+
+
+@case(only="unpalconv")
+def a_lone_last_byte_goes_back(t):
+    # palconv takes a file's lone last byte for a word whose high byte is 0;
+    # patched back, that word's low byte goes there and nothing is added, in
+    # every kind of palette, with --count or without, into a copy and in
+    # place.
+    for length, offset in [(4_095, 4_094), (10_001, 9_000)]:
+        rom = SAMPLE[:length]
+        words = (length - offset + 1) // 2
+        for palette, back in [("w.hex", []), ("w.gpl", []), ("w.png", []), ("w.pal", [f"--count={words}"]),
+                              ("w.txt", [f"--count={words}"])]:
+            t.write("game.rom", rom)
+            run_other(t, "palconv", [f"--offset={offset}", "game.rom", palette])
+            for output in ["copy.rom", "game.rom"]:
+                t.expect(["--into=game.rom", f"--offset={offset}"] + back + [palette, output], 0, b"",
+                         ["copy.rom", "game.rom", palette])
+                check_bytes(t.read(output), rom, f"{length} bytes through {palette} into {output}")
+            (t.dir / "copy.rom").unlink()
+            (t.dir / palette).unlink()
+    # Recoloured, red changes the low byte alone.
+    rom = SAMPLE[:4_095]
+    red, green, _ = colours_at(rom + b"\0", 4_094, 1)[0]
+    t.write("game.rom", rom)
+    t.write("edited.hex", hex_palette([(0xFF, green, 0)]))
+    t.expect(["--into=game.rom", "--offset=4094", "edited.hex", "copy.rom"], 0, b"",
+             ["copy.rom", "edited.hex", "game.rom"])
+    check_bytes(t.read("copy.rom"), patched(rom + b"\0", 4_094, [(0xFF, green, 0)])[:-1],
+                "red patched into the lone byte")
+    # Blue has no byte to go to: refused, naming the word, every file as it was.
+    message = ('"edited.hex" gives word 1 a blue level other than 0, but the file ends at byte 4,094,'
+               " that word's low byte: blue has no byte to go to")
+    files = {"copy.rom": b"old", "edited.hex": hex_palette([(red, green, 0x94)]), "game.rom": rom}
+    for output in ["copy.rom", "game.rom"]:
+        for name, data in files.items():
+            t.write(name, data)
+        t.expect(["--into=game.rom", "--offset=0xFFE", "edited.hex", output], 1, t.program.failure(message),
+                 list(files))
+        left_alone(t, files, f"a blue level patched into the lone byte of {output}")

@@ -6,7 +6,7 @@ not write. Each leaves every file as it was and no temporary file."""
 
 import struct
 
-from e2e_harness import case, check_equal, finish, random_bytes, words_of
+from e2e_harness import case, check_equal, finish, palette_of, random_bytes, words_of
 from format_cases import FIXTURE, WORDS, png_of_swatches
 from patch_cases import left_alone
 
@@ -66,6 +66,35 @@ def refuses_palettes_and_pictures_as_colour_words(t):
         t.expect(["--offset=0", name, "words.pal"], 0, b"", [name, "out.pal", "words.pal"])
         (t.dir / name).unlink()
         (t.dir / "words.pal").unlink()
+
+
+# Text in each form that swapped paths put where colour words go: the two
+# text palettes without a header line, as palconv writes them, and other
+# text, in UTF-8 and in UTF-16.
+TEXTS = [("colours.hex", FIXTURE["hex"], "text"),
+         ("colours.txt", FIXTURE["paintnet"], "text"),
+         ("notes", "Level 3\r\ncolours 4096\u20134224\r\n".encode(), "text"),
+         ("wide.txt", "\uFEFF; paint.net\r\nFFFF0000\r\n".encode("utf-16-le"), "UTF-16 text")]
+
+
+@case(only="palconv")
+def refuses_text_as_colour_words(t):
+    for name, data, kind in TEXTS:
+        message = f'"{name}" is {kind}, not colour words'
+        expect_refused(t, [name, "out.pal"], message, {name: data, "out.pal": b"old"})
+        expect_nothing_streamed(t, [name], message)
+        # At an offset, a file is words whatever it begins with.
+        t.expect(["--offset=0", name, "words.pal"], 0, b"", [name, "out.pal", "words.pal"])
+        check_equal(t.read("words.pal"), palette_of(data), f"{name} taken as words at an offset")
+        (t.dir / name).unlink()
+        (t.dir / "words.pal").unlink()
+    # Swapped paths after the words were taken out: the words are kept.
+    data = random_bytes(8_192, 7)
+    t.write("data.bin", data)
+    t.expect(["--offset=4096", "--count=64", "data.bin", "colours.hex"], 0, b"", ["colours.hex", "data.bin", "out.pal"])
+    hex_palette = t.read("colours.hex")
+    expect_refused(t, ["colours.hex", "data.bin"], '"colours.hex" is text, not colour words',
+                   {"colours.hex": hex_palette, "data.bin": data, "out.pal": b"old"})
 
 
 @case(only="palconv")
@@ -156,3 +185,19 @@ def refuses_to_replace_a_palette_or_a_picture(t):
     # Bytes 8 and 9, the start of the header chunk's length, 00 00: red
     # becomes code 14.
     check_equal(t.read("colours.png"), PNG[:8] + b"\x0E\x00" + PNG[10:], "the picture patched in place")
+
+
+@case(only="unpalconv")
+def refuses_to_replace_text(t):
+    # Swapped paths with a text palette: 96 bytes of words read as a raw
+    # palette would have replaced the edited colours.hex with 64 words.
+    words = random_bytes(96, 8)
+    for name, data, kind in TEXTS:
+        message = f'won\'t replace "{name}": it holds {kind}, not colour words'
+        for args in [["words.bin", name], ["--into=words.bin", "--offset=0", "edited.gpl", name]]:
+            expect_refused(t, args, message, {"words.bin": words, "edited.gpl": FIXTURE["gpl"], name: data})
+        (t.dir / name).unlink()
+    # Text past the first 256 bytes is not told, and is replaced as ever.
+    t.write("long.pal", TEXT_AFTER_256)
+    t.expect(["words.bin", "long.pal"], 0, b"", ["edited.gpl", "long.pal", "words.bin"])
+    check_equal(t.read("long.pal"), words_of(words), "words over text told only after 256 bytes")

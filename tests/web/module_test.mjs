@@ -30,12 +30,12 @@ const text = new TextDecoder();
 
 // Calls the export `name` with each of `inputs`, bytes or text, placed in
 // the module's memory as a pointer and a size; a BigInt, an offset or a
-// count, is passed as it is.
+// count, or a number, a size, is passed as it is.
 function call(name, ...inputs) {
   const args = [];
   const placed = [];
   for (const input of inputs) {
-    if (typeof input === "bigint") {
+    if (typeof input === "bigint" || typeof input === "number") {
       args.push(input);
       continue;
     }
@@ -101,6 +101,22 @@ try {
           `${format} of ${size} bytes patched back as ${asked} words`);
         checked++;
       }
+    }
+  }
+  // A count that no file holds, which the command line refuses as it reads
+  // the number, is refused by every export that takes a range, whatever the
+  // file: past 2^62 - 1 words, the words' end wraps around 2^64.
+  const words = Buffer.alloc(100);
+  for (const count of [2n ** 62n, 2n ** 63n - 1n]) {
+    const refusal = `"words.bin" cannot hold ${count.toLocaleString("en-US")} words: they are more than any file holds`;
+    for (const [what, got] of [
+      ["palconv_range", call("palconv_range", 100, 10n, count, "words.bin")],
+      ["palconv_write", call("palconv_write", "raw", words, 10n, count, "colours.pal", "words.bin")],
+      ["palconv_patch", call("palconv_patch", words, 10n, count, Buffer.alloc(8), "words.bin")],
+      ["palconv_import", call("palconv_import", words, 10n, count, "words.bin", Buffer.from("ff0000\n"), "x.hex")],
+    ]) {
+      same(got, { message: refusal }, `${what} of ${count} words`);
+      checked++;
     }
   }
 } finally {

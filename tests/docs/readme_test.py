@@ -32,6 +32,7 @@ RECIPES = "doc/recipes.md"
 FILES = "doc/files.md"
 DEVELOPMENT = "doc/development.md"
 WINDOWS = "doc/windows.md"
+INSTALL = "doc/install.md"
 
 
 class Skipped(Exception):
@@ -201,14 +202,14 @@ def quick_start(t, lines, check_line):
     check_equal(t.shell_succeeds(check_line), b"", "what the check prints")
 
 
-@case("install", (README, "palconv", "cmake --install"), (README, "Install and remove", "uninstall.cmake"))
+@case("install", (README, "palconv", "cmake --install"), (INSTALL, "Install and remove", "uninstall.cmake"))
 def prefix_with_a_space(t, install, uninstall):
     # The README's own install and uninstall lines, into a prefix whose name
     # has a space, from this build rather than the release build; the files
     # it lists are all that is installed, both programs are then found by
     # name with the prefix's bin on PATH, and so are their manual pages;
     # uninstalling takes all of them away again.
-    listed = sorted(set(re.findall(r"`((?:bin|share)/[^`]+)`", section(README, "Install and remove"))))
+    listed = sorted(set(re.findall(r"`((?:bin|share)/[^`]+)`", section(INSTALL, "Install and remove"))))
     check(listed, "the files the README lists")
     prefix = t.dir / "my programs"
 
@@ -490,7 +491,7 @@ def usage_texts(t):
             position = printed.index(line, position) + 1
 
 
-@case("install", (README, "Checking a release", "sha256sum -c"))
+@case("install", (INSTALL, "Checking a release", "sha256sum -c"))
 def checking_a_release(t, recipe):
     # As written, in a fresh clone of the commit checked out here (what is
     # committed, not what is being edited): two builds from scratch agree.

@@ -1,5 +1,5 @@
 """The mistakes that would destroy an edit, refused before anything is
-written: a palette or picture given to palconv as colour words, a picture
+written, and names that could forge a message: a palette or picture given to palconv as colour words, a picture
 or text that unpalconv would read as a raw palette, swapped paths that would
 replace the edited palette, and an output named for a picture palconv does
 not write. Each leaves every file as it was and no temporary file."""
@@ -201,3 +201,27 @@ def refuses_to_replace_text(t):
     t.write("long.pal", TEXT_AFTER_256)
     t.expect(["words.bin", "long.pal"], 0, b"", ["edited.gpl", "long.pal", "words.bin"])
     check_equal(t.read("long.pal"), words_of(words), "words over text told only after 256 bytes")
+
+
+# Names as a message quotes them: a byte below 0x20, and 0x7F, as \xHH.
+FORGING_NAMES = [
+    ("game\n  Usage:\n.bin", "game\\x0A  Usage:\\x0A.bin"),  # a forged line of the usage text
+    ("\x1b[2Jgame.bin", "\\x1B[2Jgame.bin"),  # a terminal told to clear its screen
+    ("tab\there\x7f.bin", "tab\\x09here\\x7F.bin"),
+    ("né.bin", "né.bin"),  # UTF-8 is shown as it is
+]
+
+
+@case(posix_only=True)
+def names_cannot_forge_a_message(t):
+    # Every message quotes a name the same way: the input that cannot be
+    # opened, the output that cannot be, and an option's value.
+    for name, shown in FORGING_NAMES:
+        t.expect([name, "out.bin"], 1, t.program.failure(f'Can\'t open "{shown}"'), [])
+        t.write("in.bin", b"\x21\x03")
+        t.expect(["in.bin", f"missing/{name}"], 1, t.program.failure(t.program.cant_open(f"missing/{shown}")),
+                 ["in.bin"])
+        usage_error = t.program.text(f'no number "{shown}" for --count: decimal, or hexadecimal after 0x')
+        t.expect(["--offset=1", f"--count={name}", "in.bin", "out.bin"], 2, usage_error + t.program.usage(),
+                 ["in.bin"])
+        (t.dir / "in.bin").unlink()

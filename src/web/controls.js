@@ -70,14 +70,25 @@ async function importPalette(file) {
     if (before !== word) changes.push({ at, before, after: word });
   }
   edit(changes);
-  say(`Import: ${counted(count, "word", "words")} from "${file.name}", ` +
-    `${counted(changes.length, "word", "words")} changed`);
+  say(`Import: "${file.name}" gave the ${counted(count, "word", "words")} shown; ` +
+    `${grouped(changes.length)} of them changed`);
   return false;
 }
+
+// Exports and downloads that take a few milliseconds are made at once, in
+// the click, as a browser lets a page download without asking; longer
+// ones in the worker.
+const QUICK_WORDS = 1 << 15;
+const QUICK_EDITS = 1 << 16;
 
 async function exportPalette(format, ending) {
   const name = stem() + ending;
   const { offset, count } = page.view;
+  if (count <= QUICK_WORDS) {
+    const words = wordBytes(offset, count, false);
+    download(made("Export", page.palconv.write(format, words, 0, count, name, page.name)), name);
+    return;
+  }
   const outcome = await page.conversions.run("write", { format, blob: page.blob, offset, count,
     edits: editsBetween(offset, offset + 2 * count), name, input: page.name });
   if (outcome.room !== undefined) {
@@ -87,10 +98,27 @@ async function exportPalette(format, ending) {
   download(made("Export", outcome), name);
 }
 
+// The file with every edit in it: the file's own bytes between the edits
+// are not copied.
+function patchedFile() {
+  const parts = [];
+  let from = 0;
+  for (const [at, word] of [...page.edits].sort(([a], [b]) => a - b)) {
+    parts.push(page.blob.slice(from, at), Uint8Array.of(word & 0xff, word >> 8));
+    from = at + 2;
+  }
+  parts.push(page.blob.slice(from));
+  return new Blob(parts, { type: "application/octet-stream" });
+}
+
 async function downloadPatched() {
   const step = stepShown();
-  const outcome = await page.conversions.run("file", { blob: page.blob, edits: editsBetween(0, Infinity) });
-  download(outcome.blob, page.name);
+  if (page.edits.size <= QUICK_EDITS) {
+    download(patchedFile(), page.name);
+  } else {
+    download((await page.conversions.run("file", { blob: page.blob, edits: editsBetween(0, Infinity) })).blob,
+      page.name);
+  }
   page.saved = step;
   tellEdits();
   keepSession();

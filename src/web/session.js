@@ -60,10 +60,16 @@ function sessionState() {
     count: page.viewTexts.count, countFilled: page.viewTexts.countFilled, saved: !unsaved(), when: Date.now() };
 }
 
+// Marks the page as keeping until `storing` is done, for scripts that
+// wait on it.
 function kept(storing) {
   const step = ++session.kept;
-  storing.then(() => { document.body.dataset.kept = step; },
-    (error) => restoreOff(`the browser would not keep this file (${error && error.message})`));
+  document.body.dataset.keeping = "";
+  const end = () => { if (step === session.kept) delete document.body.dataset.keeping; };
+  storing.then(end, (error) => {
+    end();
+    restoreOff(`the browser would not keep this file (${error && error.message})`);
+  });
 }
 
 // Keeps a newly opened file, in place of the last.
@@ -77,7 +83,11 @@ function keepFile() {
 function keepSession() {
   clearTimeout(session.timer);
   if (!session.db || !page.file) return;
-  session.timer = setTimeout(() => kept(store({ state: sessionState() })), KEEP_AFTER_MS);
+  document.body.dataset.keeping = "";
+  session.timer = setTimeout(() => {
+    session.timer = 0;
+    kept(store({ state: sessionState() }));
+  }, KEEP_AFTER_MS);
 }
 
 async function restore() {

@@ -20,8 +20,14 @@ function maxScroll() {
   return Math.min(grid.rows * PITCH, TALLEST) - grid.shown * PITCH;
 }
 
+// How far the swatches scroll, as the browser has laid them out.
+function scrollRange() {
+  const scroller = $("swatch-scroller");
+  return scroller.scrollHeight - scroller.clientHeight;
+}
+
 function rowAtScroll(top) {
-  const most = maxScroll();
+  const most = scrollRange();
   return most > 0 ? Math.round((Math.min(top, most) / most) * (grid.rows - grid.shown)) : 0;
 }
 
@@ -43,7 +49,7 @@ function layOut() {
 
 function scrollTo(first) {
   grid.first = first;
-  const most = maxScroll();
+  const most = scrollRange();
   const scroller = $("swatch-scroller");
   scroller.scrollTop = most > 0 ? (first / (grid.rows - grid.shown)) * most : 0;
   grid.top = scroller.scrollTop;

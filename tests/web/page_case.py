@@ -114,13 +114,27 @@ class Case:
         field.clear()
         field.send_keys(text + Keys.TAB)
 
-    def open_page(self, url):
+    def wait_ready(self):
         driver = self.browser.driver
-        driver.get(url)
         self.browser.wait_for("the module to load",
                               lambda: driver.execute_script("return 'ready' in document.body.dataset")
                               or self.message())
         assert self.message() == "", self.message()
+
+    def load(self, url):
+        """The page at `url`, newly loaded: leaving one with edits not
+        downloaded asks first, and the answer is to leave."""
+        from selenium.common.exceptions import UnexpectedAlertPresentException
+        try:
+            self.browser.driver.get(url)
+        except UnexpectedAlertPresentException:
+            self.browser.driver.get(url)
+        self.wait_ready()
+
+    def open_page(self, url):
+        """The page at `url`, with the file opened at the offset, in hex,
+        and the count."""
+        self.load(url)
         self.by_id("file").send_keys(str(self.work / "game.bin"))
         self.browser.wait_for("the swatches", lambda: self.find("#swatches .swatch"))
         self.type_into("offset", hex(OFFSET))

@@ -19,6 +19,9 @@ import threading
 from pathlib import Path
 
 import browser
+import page_keeps
+import page_large
+import page_looks
 from page_case import FORMATS, OFFSET, Case, hex_lines
 
 
@@ -120,6 +123,25 @@ def check_served(case):
             server.shutdown()
 
 
+def check_keeps(case, url):
+    """Each way the page once lost the user's work, or was hard to use."""
+    case.open_page(url)
+    colours = page_keeps.check_view_changes(case)
+    page_keeps.check_second_file(case, colours)
+    page_keeps.check_reload(case, colours)
+    page_keeps.check_second_file_taken(case)
+    page_keeps.check_typed_stays(case, url)
+    case.open_page(url)
+    page_looks.check_picker(case)
+    case.open_page(url)
+    page_looks.check_contrast(case)
+    page_looks.check_narrow(case)
+    page_looks.check_no_store(case, url)
+    page_large.check_large(case, url)
+    errors = case.browser.console_errors()
+    assert not errors, f"the console shows errors: {errors}"
+
+
 def test(case):
     from selenium.webdriver.common.keys import Keys
     own = [(Path(case.args.page) / name).resolve().as_uri() for name in ["index.html", "palconv.js"]]
@@ -154,6 +176,7 @@ def test(case):
     check_requests(case, own[0], own)
     errors = case.browser.console_errors()
     assert not errors, f"the console shows errors: {errors}"
+    check_keeps(case, own[0])
     check_served(case)
     errors = case.browser.console_errors()
     assert not errors, f"the console shows errors: {errors}"

@@ -50,7 +50,7 @@ def snapped(case, colour):
 
 
 def check_picker(case):
-    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions.action_builder import ActionBuilder
     from selenium.webdriver.common.keys import Keys
     card = case.card_colours()
     assert "Click a swatch" in case.by_id("how").text
@@ -70,9 +70,11 @@ def check_picker(case):
     assert case.by_id("edited").text == "No word edited"
 
     open_picker(case, 3)
-    ActionChains(driver).move_to_element_with_offset(case.by_id("picker-dialog"), 0, 0) \
-        .move_by_offset(-3, -3).click().perform()
+    outside = ActionBuilder(driver)
+    outside.pointer_action.move_to_location(3, 3).click()
+    outside.perform()
     picker_closed(case)
+    assert case.by_id("edited").text == "No word edited", "a click outside picked a colour"
 
     open_picker(case, 3)
     case.by_id("typed").send_keys("#fe0102" + Keys.ENTER)

@@ -13,6 +13,7 @@ const grid = {
   shown: 0, // rows on screen
   first: 0, // the first row on screen
   focused: 0, // the swatch in the tab order
+  told: -1, // the swatch last pointed at or focused, told of under the swatches
   top: -1, // the scroll position the page last set itself
 };
 
@@ -44,10 +45,10 @@ function layOut() {
   scroller.style.height = `${grid.shown * PITCH}px`;
   $("swatch-spacer").style.height = `${Math.max(0, maxScroll())}px`;
   grid.first = Math.min(grid.first, Math.max(0, grid.rows - grid.shown));
-  scrollTo(grid.first);
+  scrollToRow(grid.first);
 }
 
-function scrollTo(first) {
+function scrollToRow(first) {
   grid.first = first;
   const most = scrollRange();
   const scroller = $("swatch-scroller");
@@ -71,7 +72,10 @@ function draw() {
   const shown = Math.max(0, Math.min(count - from, grid.shown * grid.columns));
   while (box.children.length < shown) box.append(swatchButton());
   while (box.children.length > shown) box.lastChild.remove();
-  if (shown === 0) return;
+  if (shown === 0) {
+    $("detail").textContent = "";
+    return;
+  }
   const original = $("original").checked;
   const words = wordBytes(page.view.offset + 2 * from, shown, original);
   const colours = page.palconv.colours(words);
@@ -95,13 +99,15 @@ function draw() {
     inTabOrder ||= index === grid.focused;
   }
   if (!inTabOrder) box.firstElementChild.tabIndex = 0;
+  const told = box.children[grid.told - from];
+  $("detail").textContent = told ? told.dataset.tip : "";
 }
 
 // The swatch of word `index` in view, scrolled to first where need be.
 function reveal(index) {
   const row = Math.floor(index / grid.columns);
-  if (row < grid.first) scrollTo(row);
-  if (row >= grid.first + grid.shown) scrollTo(row - grid.shown + 1);
+  if (row < grid.first) scrollToRow(row);
+  if (row >= grid.first + grid.shown) scrollToRow(row - grid.shown + 1);
   grid.focused = index;
   draw();
   return $("swatches").children[index - grid.first * grid.columns];
@@ -139,6 +145,7 @@ function showView(view) {
   page.view = { offset: view.offset, count: view.count };
   page.viewTexts = { offset: $("offset").value, count: $("count").value, countFilled: page.countFilled };
   grid.focused = 0;
+  grid.told = -1;
   grid.first = 0;
   layOut();
   draw();
@@ -152,7 +159,6 @@ function edited() {
   draw();
   tellEdits();
   keepSession();
-  if (document.activeElement === document.body) reveal(grid.focused)?.focus();
 }
 
 // A number written as `typed` was: in hex after 0x where it was, else in

@@ -179,10 +179,16 @@ function edit(changes) {
   edited();
 }
 
+// Undoes or redoes the last step of `from`, wherever its words are: it
+// says so when they are outside the words shown.
 function step(from, to, side) {
   if (from.length === 0) return;
   const taken = from.pop();
   apply(taken.changes, side);
   to.push(taken);
   edited();
+  const outside = taken.changes.filter((change) => !inView(change.at)).length;
+  if (outside === 0) return;
+  say(`${side === "before" ? "Undo" : "Redo"}: ${counted(outside, "word", "words")} outside the words shown`);
+  return false;
 }

@@ -26,6 +26,11 @@ def check_view_changes(case):
     assert [rgb for _, rgb, _ in case.swatches()] == case.card_colours()[:8]
     assert edited_line(case) == "1 word edited, 1 of them outside the words shown", edited_line(case)
     assert case.by_id("undo").is_enabled(), "undo went grey when the count changed"
+    case.by_id("undo").click()
+    assert case.message() == "Undo: 1 word outside the words shown", case.message()
+    assert edited_line(case) == "No word edited", edited_line(case)
+    case.by_id("redo").click()
+    assert case.message() == "Redo: 1 word outside the words shown", case.message()
     case.by_id("show-edits").click()
     assert case.by_id("offset").get_attribute("value") == hex(OFFSET + 40)
     assert case.by_id("count").get_attribute("value") == "8", "the count typed was overwritten"

@@ -27,24 +27,23 @@ function conversionsWorker() {
     return new Uint8Array(await blob.slice(start, end).arrayBuffer());
   }
 
-  // How large `format`'s palette of `count` words is at most, measured on
-  // the widest words there are: white, with every field's highest code.
-  function paletteSize(format, count) {
+  // `format`'s palette bytes, as [for each word, for the palette], at most:
+  // measured on the widest words there are, white with every field's
+  // highest code, and a byte more a word.
+  function paletteSizes(format) {
     if (!sizes[format]) {
-      const widest = (words) => new Uint8Array(2 * words).fill(0xff).map((b, i) => (i % 2 ? 0x0f : b));
-      const small = palconv.write(format, widest(1024), 0, 1024, "a", "a").bytes;
-      const large = palconv.write(format, widest(2048), 0, 2048, "a", "a").bytes;
-      const each = (large ? large.length - small.length : 0) / 1024 + 1;
+      const widest = (count) => new Uint8Array(2 * count).map((_, i) => (i % 2 ? 0x0f : 0xff));
+      const [small, large] = [1024, 2048].map((count) => palconv.write(format, widest(count), 0, count, "a", "a").bytes);
+      const each = small && large ? (large.length - small.length) / 1024 + 1 : 1;
       sizes[format] = [each, small ? Math.max(0, small.length - 1024 * each) : 0];
     }
-    return sizes[format][0] * count + sizes[format][1];
+    return sizes[format];
   }
 
   // The most words of `format` the module's memory takes: their bytes,
   // and room for the palette as it grows, and is copied, in the module.
   function roomFor(format) {
-    paletteSize(format, 1);
-    const [each, fixed] = sizes[format];
+    const [each, fixed] = paletteSizes(format);
     const free = MODULE_MEMORY - palconv.x.memory.buffer.byteLength - 3 * fixed;
     return Math.max(0, Math.floor(free / (2 + 3 * each)));
   }
@@ -57,8 +56,10 @@ function conversionsWorker() {
       try {
         return palconv.write(format, words, 0, count, name, input);
       } catch (error) {
-        if (error instanceof RangeError || error instanceof WebAssembly.RuntimeError) return { room };
-        throw error;
+        if (!(error instanceof RangeError || error instanceof WebAssembly.RuntimeError)) throw error;
+        // Out of memory after all: a module stopped half-way is not used again.
+        palconv = await instantiatePalconv(compiled);
+        return { room: Math.min(room, count - 1) };
       }
     },
     // The words the palette makes of the file's range, as unpalconv --into

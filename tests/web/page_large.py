@@ -10,9 +10,9 @@ from page_case import RUN_SECONDS
 
 SIZE = 256 << 20
 WHOLE = SIZE // 2
-# Long enough for the worker, which makes exports of more words than the
-# page makes at once.
-IN_WORKER = 40000
+# Long enough for the worker, which makes exports of more words, and
+# downloads with more edits, than the page makes at once.
+IN_WORKER = 70000
 
 # The longest task on the page's thread since the page loaded, as the
 # browser's PerformanceObserver reports them.
@@ -81,9 +81,10 @@ def check_large(case, url):
 
 
 def check_saved_large(case, big):
-    """The patched file has the one edit; an export of many words, made in
-    the worker, is palconv's; one of every word, in a format the module's
-    memory cannot hold, is refused."""
+    """The patched file has the one edit; an export of many words, and a
+    palette of many imported and patched in, made in the worker, are
+    palconv's and unpalconv's; an export of every word, in a format the
+    module's memory cannot hold, is refused."""
     patched = case.download("patched", "big.bin")
     original = big.read_bytes()
     assert len(patched) == SIZE and patched[:-2] == original[:-2] and patched[-2:] != original[-2:]
@@ -94,6 +95,13 @@ def check_saved_large(case, big):
     subprocess.run([case.args.palconv, "--format=gpl", f"--offset={SIZE - 2 * IN_WORKER}", f"--count={IN_WORKER}", "patched-big.bin",
                     "big.gpl"], cwd=case.work, check=True, timeout=RUN_SECONDS)
     assert got == (case.work / "big.gpl").read_bytes(), "the worker's export differs from palconv's"
+    (case.work / "black.pal").write_bytes(bytes(3 * IN_WORKER))
+    case.by_id("import").send_keys(str(case.work / "black.pal"))
+    case.browser.wait_for("the import", lambda: case.message().startswith('Import: "black.pal"'), seconds=60)
+    patched = case.download("patched", "big.bin")
+    subprocess.run([case.args.unpalconv, "--into=big.bin", f"--offset={SIZE - 2 * IN_WORKER}", f"--count={IN_WORKER}",
+                    "black.pal", "into.bin"], cwd=case.work, check=True, timeout=RUN_SECONDS)
+    assert patched == (case.work / "into.bin").read_bytes(), "the worker's patched file is not unpalconv's"
     case.type_into("offset", "0")
     case.type_into("count", str(WHOLE))
     case.by_id("export-gpl").click()

@@ -61,10 +61,11 @@ function onSwatch(event) {
 // which the one last focused is in the tab order.
 function moveSwatch(event) {
   const at = Number(event.target.dataset.index);
+  if (!page.view || Number.isNaN(at)) return;
   const onScreen = grid.columns * grid.shown;
   const moves = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -grid.columns, ArrowDown: grid.columns,
     PageUp: -onScreen, PageDown: onScreen, Home: -at, End: page.view.count - 1 - at };
-  if (!page.view || Number.isNaN(at) || !(event.key in moves)) return;
+  if (!(event.key in moves)) return;
   event.preventDefault();
   reveal(Math.min(page.view.count - 1, Math.max(0, at + moves[event.key]))).focus();
 }

@@ -1,6 +1,15 @@
 // What the user makes of the file: palettes exported from the words
 // shown, a palette imported into them, and the file with every edit in it.
 
+// Exports and downloads that take a few milliseconds are made at once, in
+// the click, as a browser lets a page download without asking; longer
+// ones in the worker.
+const QUICK_WORDS = 1 << 15;
+const QUICK_EDITS = 1 << 16;
+// Edits are kept one by one, as a browser keeps no more than some millions
+// of keys in a Map, and the page tells and stores them all after each step.
+const MOST_EDITS = 1 << 22;
+
 // A palette edited elsewhere, patched into the range shown of the file as
 // opened, as unpalconv --into patches it: a raw palette, which is padded,
 // needs the count as unpalconv's does.
@@ -12,6 +21,10 @@ async function importPalette(file) {
   const outcome = await page.conversions.run("import", { blob: page.blob, offset, count, palette: bytes,
     paletteName: file.name, picture, name: page.name });
   made("Import", outcome);
+  if (outcome.at.length > MOST_EDITS) {
+    throw new Refusal(`Import: "${file.name}" would change ${grouped(outcome.at.length)} words, more than the page ` +
+      `keeps edits of: it keeps ${grouped(MOST_EDITS)}`);
+  }
   const after = new Map(Array.from(outcome.at, (at, i) => [at, outcome.words[i]]));
   const changes = [];
   for (const [at, word] of page.edits) {
@@ -26,12 +39,6 @@ async function importPalette(file) {
     `${grouped(changes.length)} of them changed`);
   return false;
 }
-
-// Exports and downloads that take a few milliseconds are made at once, in
-// the click, as a browser lets a page download without asking; longer
-// ones in the worker.
-const QUICK_WORDS = 1 << 15;
-const QUICK_EDITS = 1 << 16;
 
 async function exportPalette(format, ending) {
   const name = stem() + ending;

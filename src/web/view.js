@@ -124,12 +124,13 @@ function editsOutside() {
 
 function tellEdits() {
   const edits = page.edits.size;
-  const outside = editsOutside();
+  let outside = 0;
+  if (page.view) for (const at of page.edits.keys()) outside += inView(at) ? 0 : 1;
   let line = edits ? `${counted(edits, "word", "words")} edited` : "No word edited";
-  if (outside.length) line += `, ${grouped(outside.length)} of them outside the words shown`;
+  if (outside) line += `, ${grouped(outside)} of them outside the words shown`;
   if (edits && !unsaved()) line += "; all in the last download";
   $("edited").textContent = page.file ? line : "";
-  $("show-edits").hidden = outside.length === 0;
+  $("show-edits").hidden = outside === 0;
   $("undo").disabled = page.undo.length === 0;
   $("redo").disabled = page.redo.length === 0;
 }

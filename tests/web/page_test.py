@@ -5,6 +5,9 @@ shows and downloads to what palconv and unpalconv make of the same bytes.
 
 The file opened is the test card's words inside a larger file, at an offset
 given in hex, so that the bytes around them show whether they are kept.
+Then each way the page once lost the user's work, or was hard to use, is
+driven and held fixed (page_keeps.py, page_looks.py), and a file of 256 MiB
+shown whole (page_large.py).
 Exits 77, saying why, where the browser, its driver or selenium is missing.
 
 Usage: page_test.py --page DIR --palconv PATH --unpalconv PATH

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Measures the web page: the module's size gzipped; the time from choosing
-a 128-byte file to its swatches drawn, in headless Chromium; and 64 MiB of
-colour words converted by the module under Node's WASI against native
-palconv, alternating so that the machine's drift hits both alike.
+a 128-byte file to its swatches drawn, in headless Chromium; the longest
+task on the page's thread with 256 MiB shown whole, and a pick's time; and
+64 MiB of colour words converted by the module under Node's WASI against
+native palconv, alternating so that the machine's drift hits both alike.
 
 Builds the web and release presets first. Needs node, and for the browser
 Debian's chromium, chromium-driver and python3-selenium; run by a Python
@@ -64,6 +65,39 @@ def open_to_drawn(rounds, work):
     return statistics.median(times)
 
 
+def responsive(work):
+    """On 256 MiB shown whole, in headless Chromium: the longest task on
+    the page's thread while it opens, and while it is scrolled through end
+    to end and a word recoloured; and the milliseconds of that pick."""
+    import browser
+    from page_large import PICK_TIME, SCROLL_AND_WAIT, SIZE, WATCH, WHOLE
+    from selenium.webdriver.common.keys import Keys
+    big = work / "256MiB.bin"
+    with big.open("wb") as out:
+        for _ in range(SIZE >> 24):
+            out.write(os.urandom(1 << 24))
+    with browser.Browser(work) as chromium:
+        driver = chromium.driver
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH})
+        driver.get(PAGE.as_uri())
+        chromium.wait_for("the module", lambda: driver.execute_script("return 'ready' in document.body.dataset"))
+        driver.find_element("id", "count").send_keys(str(WHOLE) + Keys.TAB)
+        driver.find_element("id", "file").send_keys(str(big))
+        chromium.wait_for("the whole file", lambda: driver.find_element("id", "opened").text.endswith(
+            f"{WHOLE:,} words shown, from byte 0"), seconds=60)
+        longest = "const l = window.longestTask; window.longestTask = 0; return l"
+        opening = driver.execute_script(longest)
+        scroller = driver.find_element("id", "swatch-scroller")
+        for step in range(101):
+            driver.execute_async_script(SCROLL_AND_WAIT, scroller, step / 100)
+        driver.find_elements("css selector", "#swatches .swatch")[-1].click()
+        chromium.wait_for("the picker", lambda: driver.find_element("id", "picker-dialog").is_displayed())
+        picking = driver.execute_script(PICK_TIME, driver.find_elements("css selector", "#picker .colour")[9])
+        figures = {"opening": opening, "scrolling": driver.execute_script(longest), "picking": picking}
+    big.unlink()
+    return figures
+
+
 def module_against_native(rounds, work):
     """Median milliseconds of palconv, and of the module under Node, on the
     same 64 MiB of random colour words, each writing a raw palette: for the
@@ -101,18 +135,25 @@ def main(argv=None):
     shm = Path("/dev/shm")
     with tempfile.TemporaryDirectory(prefix="palconv-web-bench-", dir=shm if shm.is_dir() else None) as work:
         drawn = open_to_drawn(args.rounds, Path(work))
+        large = responsive(Path(work))
         f = module_against_native(args.rounds, Path(work))
     print(f"| palconv.wasm, gzip -9 | {size / 1024:.1f} KiB ({MODULE.stat().st_size / 1024:.0f} KiB unpacked) |")
     print(f"| headless Chromium: choosing a 128-byte file to its swatches drawn (median of {args.rounds}) | "
           f"{drawn:.1f} ms |")
+    # A browser reports no task shorter than 50 ms as a long one.
+    told = [f"{large[name]:.0f} ms" if large[name] else "none of 50 ms" for name in ["opening", "scrolling"]]
+    print(f"| headless Chromium, 256 MiB shown whole: the longest task on the page's thread opening it / scrolling "
+          f"through it end to end and recolouring a word (the page's goal: none over 100 ms) | "
+          f"{told[0]} / {told[1]} |")
+    print(f"| the same, a colour picked (the goal: under 50 ms) | {large['picking']:.1f} ms |")
     native = f["native"]
     print(f"| 64 MiB of colour words to a raw palette, file to file: the module under Node's WASI, first call in a "
           f"fresh instance / native palconv (median of {args.rounds}) | {f['first']:.0f} ms / {native:.0f} ms = "
           f"{f['first'] / native:.2f} |")
     print(f"| the same, the module's later calls, in memory it has used before | {f['whole']:.0f} ms / "
           f"{native:.0f} ms = {f['whole'] / native:.2f} (the conversion alone: {f['conversion']:.0f} ms) |")
-    print(f"| the same in 64 KiB blocks through one buffer, as palconv converts | {f['streamed']:.0f} ms / "
-          f"{native:.0f} ms = {f['streamed'] / native:.2f} |")
+    print(f"| the same in 64 KiB blocks through one buffer, as palconv converts: the module's block ratio "
+          f"(the goal: within 1.5) | {f['streamed']:.0f} ms / {native:.0f} ms = {f['streamed'] / native:.2f} |")
     return 0
 
 

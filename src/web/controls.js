@@ -1,146 +1,171 @@
 // What each control does, by mouse and by keyboard alike.
 
-function buildPicker() {
-  const pickerWords = page.palconv.picker();
-  const colours = page.palconv.colours(pickerWords);
-  const buttons = document.createDocumentFragment();
-  for (let i = 0; i < pickerWords.length / 2; i++) {
-    const button = document.createElement("button");
-    const rgb = "#" + hex2(colours[3 * i]) + hex2(colours[3 * i + 1]) + hex2(colours[3 * i + 2]);
-    button.className = "colour";
-    button.dataset.rgb = rgb;
-    button.dataset.word = hex2(pickerWords[2 * i + 1]) + hex2(pickerWords[2 * i]);
-    button.style.backgroundColor = rgb;
-    button.title = rgb;
-    button.setAttribute("aria-label", rgb);
-    button.tabIndex = -1;
-    buttons.append(button);
-  }
-  $("picker").replaceChildren(buttons);
+function enable(on) {
+  for (const [format] of EXPORTS) $(`export-${format}`).disabled = !on;
+  for (const id of ["patched", "import", "original"]) $(id).disabled = !on;
 }
 
-function openPicker(index) {
-  page.target = index;
-  const rgb = $("swatches").children[index].dataset.rgb;
-  let current = null;
-  for (const button of $("picker").children) {
-    const same = button.dataset.rgb === rgb;
-    button.classList.toggle("current", same);
-    button.tabIndex = same ? 0 : -1;
-    if (same) current = button;
-  }
-  $("picker-dialog").showModal();
-  (current || $("picker").firstElementChild).focus();
+// Whether the edits to the file shown may go: asks first when some are
+// not in a download yet.
+function leaveEdits(next) {
+  if (!unsaved()) return true;
+  return window.confirm(`Open "${next}"? ${counted(page.edits.size, "word", "words")} edited in "${page.name}" ` +
+    "are not in a download yet, and would be lost.");
 }
 
-function closePicker() {
-  $("picker-dialog").close();
-  $("swatches").children[page.target].focus();
+// Shows `bytes`, the file `name` as the browser holds it in `blob`, with
+// `edits`, at the view the fields ask; a view refused leaves all as it was.
+function openBytes(bytes, blob, name, edits, saved) {
+  const view = typedView(bytes, name, true);
+  if (view.filled) $("count").value = String(view.count);
+  page.countFilled = view.filled;
+  Object.assign(page, { file: bytes, blob, name, edits, undo: [], redo: [], steps: 0, saved: saved ? 0 : -1 });
+  enable(true);
+  showView(view);
 }
 
-function pick(button) {
-  const chosen = page.chosen.slice();
-  const word = Number.parseInt(button.dataset.word, 16);
-  chosen[2 * page.target] = word & 0xff;
-  chosen[2 * page.target + 1] = word >> 8;
-  closePicker();
-  edit(chosen);
-}
-
-// A palette edited elsewhere, patched into the opened file as unpalconv
-// --into patches it, at the offset and for the count shown: a raw palette,
-// which is padded, needs the count as unpalconv's does.
-async function importPalette(file) {
+async function openFile(file) {
   if (!file) return false;
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  const picture = await decodePicture(bytes);
-  const patched = made(page.palconv.import(bytes, file.name, picture, page.file, page.name, page.offset, page.count));
-  edit(patched.slice(page.offset, page.offset + 2 * page.count));
+  if (!leaveEdits(file.name)) {
+    $("file").value = "";
+    return false;
+  }
+  try {
+    openBytes(new Uint8Array(await file.arrayBuffer()), file, file.name, new Map(), true);
+  } catch (error) {
+    // The chooser names the file shown, not one that was not opened.
+    $("file").value = "";
+    throw error;
+  }
+  keepFile();
 }
 
-// Arrow keys, Home and End move among a grid's buttons, one of which is
-// in the tab order at a time: the one last focused, by any means.
-function roving(box, columns) {
-  box.addEventListener("focusin", (event) => {
-    for (const button of box.querySelectorAll("[tabindex='0']")) button.tabIndex = -1;
-    event.target.tabIndex = 0;
-  });
-  box.addEventListener("keydown", (event) => {
-    const buttons = box.children;
-    const at = Array.prototype.indexOf.call(buttons, document.activeElement);
-    const moves = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns, ArrowDown: columns,
-      Home: -at, End: buttons.length - 1 - at };
-    if (at < 0 || !(event.key in moves)) return;
-    const next = Math.min(buttons.length - 1, Math.max(0, at + moves[event.key]));
-    event.preventDefault();
-    buttons[next].focus();
-  });
+// The view the fields now ask: a value refused leaves the last good view
+// on screen, and the field as typed.
+function retype() {
+  if (!page.file) return false;
+  const view = typedView(page.file, page.name, false);
+  if (view.filled) $("count").value = String(view.count);
+  showView(view);
 }
 
-function showDetail(event) {
+function onSwatch(event) {
   const swatch = event.target.closest(".swatch");
   if (!swatch) return;
-  page.detail = Number(swatch.dataset.index);
+  grid.told = Number(swatch.dataset.index);
+  if (event.type === "focusin") grid.focused = grid.told;
   $("detail").textContent = swatch.dataset.tip;
 }
 
-function connect() {
-  $("file").addEventListener("change", guarded(() => open($("file").files[0])));
-  for (const id of ["offset", "count"]) {
-    $(id).addEventListener("change", guarded(() => page.file ? cut(page.file, page.name, id === "count") : false));
-  }
+// Arrow keys, Page Up and Down, Home and End move among the swatches, of
+// which the one last focused is in the tab order.
+function moveSwatch(event) {
+  const at = Number(event.target.dataset.index);
+  if (!page.view || Number.isNaN(at)) return;
+  const onScreen = grid.columns * grid.shown;
+  const moves = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -grid.columns, ArrowDown: grid.columns,
+    PageUp: -onScreen, PageDown: onScreen, Home: -at, End: page.view.count - 1 - at };
+  if (!(event.key in moves)) return;
+  event.preventDefault();
+  reveal(Math.min(page.view.count - 1, Math.max(0, at + moves[event.key]))).focus();
+}
+
+function undoKeys(event) {
+  const typing = event.target instanceof HTMLInputElement && event.target.type !== "file";
+  if (!(event.ctrlKey || event.metaKey) || typing || !page.file || $("picker-dialog").open) return;
+  const key = event.key.toLowerCase();
+  const back = key === "z" && !event.shiftKey;
+  if (!back && key !== "y" && !(key === "z" && event.shiftKey)) return;
+  event.preventDefault();
+  $(back ? "undo" : "redo").click();
+}
+
+function connectFile() {
+  $("file").addEventListener("change", guarded(() => openFile($("file").files[0])));
+  $("offset").addEventListener("change", guarded(retype));
+  // A count changed by the user is theirs, even one emptied.
+  $("count").addEventListener("input", () => { page.countFilled = false; });
+  $("count").addEventListener("change", guarded(() => {
+    page.countFilled = false;
+    return retype();
+  }));
   const drop = $("drop");
   drop.addEventListener("dragover", (event) => { event.preventDefault(); drop.classList.add("over"); });
   drop.addEventListener("dragleave", () => drop.classList.remove("over"));
   drop.addEventListener("drop", guarded((event) => {
     event.preventDefault();
     drop.classList.remove("over");
-    return open(event.dataTransfer.files[0]);
+    return openFile(event.dataTransfer.files[0]);
   }));
+  $("restore").addEventListener("click", guarded(restore));
+  window.addEventListener("beforeunload", (event) => {
+    if (!unsaved()) return;
+    event.preventDefault();
+    event.returnValue = "";
+  });
+  window.addEventListener("pagehide", () => { if (session.timer) kept(store({ state: sessionState() })); });
+}
+
+function connectSwatches() {
+  const scroller = $("swatch-scroller");
+  scroller.addEventListener("scroll", () => {
+    if (scroller.scrollTop === grid.top) return;
+    grid.first = rowAtScroll(scroller.scrollTop);
+    grid.top = scroller.scrollTop;
+    draw();
+  });
+  window.addEventListener("resize", () => { if (page.view) { layOut(); draw(); } });
   $("swatches").addEventListener("click", guarded((event) => {
     const swatch = event.target.closest(".swatch");
     if (!swatch) return false;
     openPicker(Number(swatch.dataset.index));
   }));
-  $("swatches").addEventListener("mouseover", showDetail);
-  $("swatches").addEventListener("focusin", showDetail);
+  $("swatches").addEventListener("mouseover", onSwatch);
+  $("swatches").addEventListener("focusin", onSwatch);
+  $("swatches").addEventListener("keydown", moveSwatch);
+  $("original").addEventListener("change", draw);
+  $("show-edits").addEventListener("click", guarded(showNextEdit));
+  $("undo").addEventListener("click", guarded(() => step(page.undo, page.redo, "before")));
+  $("redo").addEventListener("click", guarded(() => step(page.redo, page.undo, "after")));
+  document.addEventListener("keydown", undoKeys);
+}
+
+function connectPicker() {
+  const dialog = $("picker-dialog");
   $("picker").addEventListener("click", guarded((event) => {
     const colour = event.target.closest(".colour");
     if (!colour) return false;
     pick(colour);
   }));
-  $("picker-cancel").addEventListener("click", closePicker);
-  $("picker-dialog").addEventListener("cancel", (event) => { event.preventDefault(); closePicker(); });
-  roving($("swatches"), SWATCH_COLUMNS);
-  roving($("picker"), PICKER_COLUMNS);
-  $("undo").addEventListener("click", guarded(() => step(page.undo, page.redo)));
-  $("redo").addEventListener("click", guarded(() => step(page.redo, page.undo)));
-  document.addEventListener("keydown", (event) => {
-    const typing = event.target instanceof HTMLInputElement && event.target.type !== "file";
-    if (!(event.ctrlKey || event.metaKey) || typing || !page.file || $("picker-dialog").open) return;
-    const key = event.key.toLowerCase();
-    const back = key === "z" && !event.shiftKey;
-    if (!back && key !== "y" && !(key === "z" && event.shiftKey)) return;
-    event.preventDefault();
-    $(back ? "undo" : "redo").click();
-  });
-  for (const [format, ending] of EXPORTS) {
-    $(`export-${format}`).addEventListener("click", guarded(() => {
-      const name = stem() + ending;
-      download(made(page.palconv.write(format, page.patched, page.offset, page.count, name, page.name)), name);
-    }));
-  }
-  $("patched").addEventListener("click", guarded(() => download(page.patched, page.name)));
-  $("import").addEventListener("change", guarded(async () => {
-    const file = $("import").files[0];
-    $("import").value = "";
-    return importPalette(file);
+  $("picker").addEventListener("focusin", guarded((event) => {
+    const colour = event.target.closest(".colour");
+    if (!colour) return false;
+    for (const button of $("picker").querySelectorAll("[tabindex='0']")) button.tabIndex = -1;
+    colour.tabIndex = 0;
+    showAfter(Number.parseInt(colour.dataset.word, 16));
   }));
+  $("picker").addEventListener("keydown", movePicker);
+  $("typed").addEventListener("input", guarded(showTyped));
+  $("typed-form").addEventListener("submit", guarded((event) => {
+    event.preventDefault();
+    takeTyped();
+  }));
+  $("revert").addEventListener("click", guarded(() => take(fileWord(picker.at))));
+  $("picker-cancel").addEventListener("click", closePicker);
+  dialog.addEventListener("cancel", (event) => { event.preventDefault(); closePicker(); });
+  // The dialog's own box is its backdrop: its content fills it.
+  dialog.addEventListener("click", (event) => { if (event.target === dialog) closePicker(); });
 }
 
 document.addEventListener("DOMContentLoaded", guarded(async () => {
-  page.palconv = await loadPalconv(PALCONV_MODULE);
+  const module = await compilePalconv(PALCONV_MODULE);
+  page.palconv = await instantiatePalconv(module);
+  page.conversions = new Conversions(module);
   buildPicker();
-  connect();
+  connectFile();
+  connectSwatches();
+  connectPicker();
+  connectSaving();
+  await openSession();
   document.body.dataset.ready = "";
 }));

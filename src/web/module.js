@@ -28,9 +28,13 @@ function systemCalls(memory) {
   return (name) => calls[name] || (() => ENOSYS);
 }
 
-async function loadPalconv(base64) {
-  const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-  const module = await WebAssembly.compile(bytes);
+// The module compiled once: the page and its worker each make an instance
+// of it.
+function compilePalconv(base64) {
+  return WebAssembly.compile(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+}
+
+async function instantiatePalconv(module) {
   let instance = null;
   const memory = () => instance.exports.memory;
   const call = systemCalls(memory);
@@ -66,6 +70,7 @@ class Palconv {
       for (const input of inputs) {
         const bytes = typeof input === "string" ? utf8.encode(input) : input;
         const pointer = this.x.palconv_alloc(bytes.length);
+        if (pointer === 0) throw new RangeError("the module's memory is full");
         new Uint8Array(this.x.memory.buffer).set(bytes, pointer);
         placed.push(pointer, bytes.length);
       }

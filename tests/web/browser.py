@@ -12,6 +12,7 @@ from pathlib import Path
 
 SKIP = 77
 WAIT_SECONDS = 15
+SETTLE_SECONDS = 0.3
 
 
 class Missing(Exception):
@@ -100,6 +101,9 @@ class Browser:
         start()
         self.wait_for(f"the download {name}",
                       lambda: path.exists() and not any(self.downloads.glob("*.crdownload")))
+        # Chromium drops a download started at once after another one,
+        # about one in ten: it is not the page's to see.
+        time.sleep(SETTLE_SECONDS)
         return path.read_bytes()
 
     def requests(self, document):

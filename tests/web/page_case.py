@@ -19,6 +19,15 @@ def run(*command, cwd):
     return subprocess.run(command, cwd=cwd, capture_output=True, timeout=RUN_SECONDS, check=True).stdout
 
 
+# Scrolls the grid to a position and reads the swatches drawn there.
+SHOWN = """
+arguments[0].scrollTop = arguments[1];
+arguments[0].dispatchEvent(new Event("scroll"));
+return Array.from(document.querySelectorAll("#swatches .swatch"), (s) =>
+  [Number(s.dataset.index), s.dataset.word, s.dataset.rgb, s.classList.contains("edited")]);
+"""
+
+
 def hex_lines(colours):
     return "".join(colour[1:] + "\n" for colour in colours).encode()
 
@@ -71,9 +80,30 @@ class Case:
     def by_id(self, name):
         return self.browser.driver.find_element("id", name)
 
+    def scrolled(self):
+        """Scrolls the grid from its top to its end, which holds only the
+        rows on screen; yields the swatches drawn at each position, as
+        (index, word, colour, edited)."""
+        driver = self.browser.driver
+        scroller = self.by_id("swatch-scroller")
+        position = 0
+        while True:
+            yield driver.execute_script(SHOWN, scroller, position)
+            if driver.execute_script("const s = arguments[0]; return s.scrollTop + s.clientHeight >= s.scrollHeight",
+                                     scroller):
+                return
+            position = driver.execute_script("return arguments[0].scrollTop + arguments[0].clientHeight", scroller)
+
     def swatches(self):
-        return [(s.get_attribute("data-word"), s.get_attribute("data-rgb"), "edited" in s.get_attribute("class"))
-                for s in self.find("#swatches .swatch")]
+        """Every swatch of the view, (word, colour, edited) in order."""
+        shown = {}
+        for drawn in self.scrolled():
+            shown.update((index, (word, rgb, edited)) for index, word, rgb, edited in drawn)
+        assert sorted(shown) == list(range(len(shown))), f"the swatches skip words: {sorted(shown)}"
+        return [shown[index] for index in range(len(shown))]
+
+    def in_view(self):
+        return self.find("#swatches .swatch")
 
     def message(self):
         return self.by_id("message").text
@@ -84,25 +114,39 @@ class Case:
         field.clear()
         field.send_keys(text + Keys.TAB)
 
-    def open_page(self, url):
+    def wait_ready(self):
         driver = self.browser.driver
-        driver.get(url)
         self.browser.wait_for("the module to load",
                               lambda: driver.execute_script("return 'ready' in document.body.dataset")
                               or self.message())
         assert self.message() == "", self.message()
+
+    def load(self, url):
+        """The page at `url`, newly loaded: leaving one with edits not
+        downloaded asks first, and the answer is to leave."""
+        from selenium.common.exceptions import UnexpectedAlertPresentException
+        try:
+            self.browser.driver.get(url)
+        except UnexpectedAlertPresentException:
+            self.browser.driver.get(url)
+        self.wait_ready()
+
+    def open_page(self, url):
+        """The page at `url`, with the file opened at the offset, in hex,
+        and the count."""
+        self.load(url)
         self.by_id("file").send_keys(str(self.work / "game.bin"))
         self.browser.wait_for("the swatches", lambda: self.find("#swatches .swatch"))
         self.type_into("offset", hex(OFFSET))
         self.type_into("count", str(self.count))
-        self.browser.wait_for("one swatch a word", lambda: len(self.find("#swatches .swatch")) == self.count)
+        self.browser.wait_for("one swatch a word", lambda: len(self.swatches()) == self.count)
 
     def recolour_by_keyboard(self, index):
         """Recolours swatch `index` from the keyboard alone: arrows to it,
         Enter, one colour down, Enter. The colour taken."""
         from selenium.webdriver.common.keys import Keys
         driver = self.browser.driver
-        first = self.find("#swatches .swatch")[0]
+        first = self.in_view()[0]
         driver.execute_script("arguments[0].focus()", first)
         active = driver.switch_to.active_element
         active.send_keys(*[Keys.ARROW_RIGHT] * index, Keys.ENTER)
@@ -117,9 +161,16 @@ class Case:
         return colour
 
     def recolour_by_click(self, index, colour):
-        self.find("#swatches .swatch")[index].click()
+        self.swatch(index).click()
         self.browser.wait_for("the picker", lambda: self.by_id("picker-dialog").is_displayed())
         self.find(f'#picker .colour[data-rgb="{colour}"]')[0].click()
+
+    def swatch(self, index):
+        """The swatch of word `index` in view, scrolled to."""
+        for drawn in self.scrolled():
+            if any(shown[0] == index for shown in drawn):
+                return self.find(f"#swatches .swatch[data-index='{index}']")[0]
+        raise AssertionError(f"no swatch of word {index}")
 
     def download(self, control, name):
         return self.browser.download(name, lambda: self.by_id(control).click())

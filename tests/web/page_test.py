@@ -5,6 +5,9 @@ shows and downloads to what palconv and unpalconv make of the same bytes.
 
 The file opened is the test card's words inside a larger file, at an offset
 given in hex, so that the bytes around them show whether they are kept.
+Then each way the page once lost the user's work, or was hard to use, is
+driven and held fixed (page_keeps.py, page_looks.py), and a file of 256 MiB
+shown whole (page_large.py).
 Exits 77, saying why, where the browser, its driver or selenium is missing.
 
 Usage: page_test.py --page DIR --palconv PATH --unpalconv PATH
@@ -19,6 +22,9 @@ import threading
 from pathlib import Path
 
 import browser
+import page_keeps
+import page_large
+import page_looks
 from page_case import FORMATS, OFFSET, Case, hex_lines
 
 
@@ -60,32 +66,35 @@ def check_exports(case, patched):
         assert got == want, f"the {format} export differs from palconv's"
 
 
-def check_import(case, palette, colours, edited):
+def check_import(case, palette, colours, edited, changed):
     """The palette file `palette`, imported, shows `colours` with `edited`
-    marked, and the file patched is what unpalconv --into makes of it."""
+    marked, says how many words it `changed`, and the file patched is what
+    unpalconv --into makes of it."""
     case.by_id("import").send_keys(str(case.work / palette))
     case.browser.wait_for(f"the colours of {palette}", lambda: [rgb for _, rgb, _ in case.swatches()] == colours)
     check_swatches(case, colours, edited)
-    assert case.message() == "", case.message()
+    said = f'Import: "{palette}" gave the {case.count} words shown; {changed} of them changed'
+    assert case.message() == said, case.message()
     patched = case.download("patched", "game.bin")
     assert patched == case.unpalconv_into(palette), f"{palette} is not patched in as unpalconv --into patches it"
 
 
 def check_refusals(case):
     """A bad palette is refused in unpalconv's words, and a count past the
-    end of the file in palconv's; the swatches stay as they were."""
+    end of the file in palconv's, each after the name of the page's field;
+    the swatches stay as they were."""
     (case.work / "bad.gpl").write_bytes(b"GIMP Palette\nred green blue\n")
     said = case.first_line(case.args.unpalconv, "--into=game.bin", f"--offset={OFFSET}", f"--count={case.count}",
                            "bad.gpl", "out.bin")
     before = case.swatches()
     case.by_id("import").send_keys(str(case.work / "bad.gpl"))
     case.browser.wait_for("the refusal", case.message)
-    assert case.message() == said, f"{case.message()!r} is not unpalconv's {said!r}"
-    said_before = said
+    assert case.message() == "Import: " + said, f"{case.message()!r} is not unpalconv's {said!r}"
+    said_before = case.message()
     said = case.first_line(case.args.palconv, f"--offset={OFFSET}", "--count=99999", "game.bin", "out.pal")
     case.type_into("count", "99999")
     case.browser.wait_for("the refusal of the count", lambda: case.message() not in ("", said_before))
-    assert case.message() == said, f"{case.message()!r} is not palconv's {said!r}"
+    assert case.message() == "Count: " + said, f"{case.message()!r} is not palconv's {said!r}"
     assert case.swatches() == before
 
 
@@ -117,6 +126,25 @@ def check_served(case):
             server.shutdown()
 
 
+def check_keeps(case, url):
+    """Each way the page once lost the user's work, or was hard to use."""
+    case.open_page(url)
+    colours = page_keeps.check_view_changes(case)
+    page_keeps.check_second_file(case, colours)
+    page_keeps.check_reload(case, colours)
+    page_keeps.check_second_file_taken(case)
+    page_keeps.check_typed_stays(case, url)
+    case.open_page(url)
+    page_looks.check_picker(case)
+    case.open_page(url)
+    page_looks.check_contrast(case)
+    page_looks.check_narrow(case)
+    page_looks.check_no_store(case, url)
+    page_large.check_large(case, url)
+    errors = case.browser.console_errors()
+    assert not errors, f"the console shows errors: {errors}"
+
+
 def test(case):
     from selenium.webdriver.common.keys import Keys
     own = [(Path(case.args.page) / name).resolve().as_uri() for name in ["index.html", "palconv.js"]]
@@ -140,17 +168,18 @@ def test(case):
     # raw palette, padded to 256 entries, whose words the count tells.
     imported = colours[:40] + ["#00ff00"] + colours[41:]
     (case.work / "edited.png").write_bytes(case.palconv("png", case.words_for(imported), "edited.png"))
-    check_import(case, "edited.png", imported, [5, 20, 40])
+    check_import(case, "edited.png", imported, [5, 20, 40], 1)
     case.browser.driver.execute_script("window.scrollTo(0, 0)")
     case.browser.driver.save_screenshot(case.args.screenshot)
     raw = imported[:3] + ["#0000ff"] + imported[4:]
     (case.work / "edited.pal").write_bytes(case.palconv("raw", case.words_for(raw), "edited.pal"))
-    check_import(case, "edited.pal", raw, [3, 5, 20, 40])
+    check_import(case, "edited.pal", raw, [3, 5, 20, 40], 1)
 
     check_refusals(case)
     check_requests(case, own[0], own)
     errors = case.browser.console_errors()
     assert not errors, f"the console shows errors: {errors}"
+    check_keeps(case, own[0])
     check_served(case)
     errors = case.browser.console_errors()
     assert not errors, f"the console shows errors: {errors}"

@@ -72,9 +72,10 @@ def check_large(case, url):
         colour = case.find('#picker .colour[data-rgb="#ff0000"]')[0]
         picking = driver.execute_script(PICK_TIME, colour)
         scrolling = longest(case)
+        # Reported, not asserted: a time depends on the machine, and
+        # bench/bench.py web measures it.
         print(f"256 MiB shown whole: longest task {opening:.0f} ms opening, {scrolling:.0f} ms scrolling and "
               f"picking; a pick {picking:.1f} ms")
-        assert scrolling <= 100, f"a task of {scrolling:.0f} ms on the page's thread"
         check_saved_large(case, big)
     finally:
         driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})

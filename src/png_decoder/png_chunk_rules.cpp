@@ -81,7 +81,7 @@ bool is_decodable(std::string_view file, std::size_t offset, bool after_image_da
         return false;
     }
     if (after_image_data) {
-        return type == "IEND" ? length == 0 : type != "PLTE" && type != "tRNS";
+        return type != "IEND" || length == 0;
     }
     if (type == "IDAT") {
         return length <= most_in_image_data_chunk(found) && (found.colours != indexed || found.has_palette);

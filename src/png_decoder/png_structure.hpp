@@ -87,11 +87,12 @@ result read_structure(std::string_view file, const limits& bound, layout& found)
 
 // Whether the chunk at `offset`, sound and not the first, can be decoded
 // where it stands, after the chunks `found` describes, and `after_image_data`
-// or not. Its type is four letters; no chunk repeats IHDR; PLTE and tRNS
-// come once each, before the image data, PLTE first, each of a length its
-// colour type takes; IEND holds nothing; and the first IDAT chunk, which
-// an indexed picture's PLTE precedes, is no longer than
-// most_in_image_data_chunk. Takes PLTE's and tRNS's data into `found`.
+// or not. Its type is four letters; no chunk repeats IHDR; before the image
+// data, PLTE and tRNS come once each, PLTE first, each of a length its
+// colour type takes (after it, they are passed over, as any other chunk);
+// IEND holds nothing; and the first IDAT chunk, which an indexed picture's
+// PLTE precedes, is no longer than most_in_image_data_chunk. Takes PLTE's
+// and tRNS's data into `found`.
 bool is_decodable(std::string_view file, std::size_t offset, bool after_image_data, layout& found);
 
 // The most an IDAT chunk of `found` may hold: MOST_IN_A_CHUNK, or the

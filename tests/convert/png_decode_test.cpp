@@ -3,6 +3,7 @@
 // sound file each is made from, read.
 #include "formats/png.hpp"
 #include "png_maker.hpp"
+#include "png_rule_cases.hpp"
 
 #include <gtest/gtest.h>
 
@@ -133,10 +134,10 @@ std::vector<hostile> hostiles()
          "its image data goes on past the end of its zlib stream"},
         {"a damaged stream", swatches("\x78\x01\x07"s + rows),
          "its image data is damaged: it does not inflate"},
-        // What libpng refuses itself, named by the chunk it was reading.
+        // What cannot be decoded, named by the chunk the decoder was reading.
         {"filter type 5", swatches(png_maker::stored(with_byte(rows, 0, '\x05'))),
          "its IDAT chunk, at offset 33, cannot be decoded"},
-        {"5 MiB of empty deflate blocks in one IDAT chunk, past libpng's limit on a chunk",
+        {"5 MiB of empty deflate blocks in one IDAT chunk, past the limit on a chunk",
          swatches("\x78\x01"s + repeated("\x00\x00\x00\xFF\xFF"s, 1U << 20U) +
                   png_maker::stored(rows).substr(2)),
          "its IDAT chunk, at offset 33, cannot be decoded"},
@@ -155,6 +156,16 @@ TEST(png_decode, each_damaged_or_hostile_file_is_refused_and_nothing_decoded)
         EXPECT_EQ(refused.what, result::outcome::refused_input) << each.what;
         EXPECT_EQ(refused.detail, "is not a palette: "s + each.detail) << each.what;
         EXPECT_TRUE(decoded.rgba.empty() && decoded.width == 0 && decoded.height == 0) << each.what;
+    }
+}
+
+TEST(png_decode, each_file_that_breaks_a_rule_of_its_chunks_or_rows_is_refused)
+{
+    for (const png_rule_cases::rule_case& each : png_rule_cases::cases()) {
+        formats::png::picture decoded;
+        const result refused = formats::png::decode(each.file, decoded);
+        EXPECT_EQ(refused.detail, "is not a palette: "s + each.detail) << each.what;
+        EXPECT_TRUE(decoded.rgba.empty() && decoded.width == 0) << each.what;
     }
 }
 

@@ -8,8 +8,8 @@
 #include "png_rows.hpp"
 #include "png_structure.hpp"
 
+#include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace formats::png {
@@ -106,9 +106,9 @@ rows_outcome decode_rows(std::string_view file, const layout& found, const pixel
 
 result stray_index(const layout& found, const rows_outcome& outcome)
 {
-    return not_a_palette("its pixel in row " + std::to_string(outcome.stray_at / found.width + 1) + ", column " +
-                         std::to_string(outcome.stray_at % found.width + 1) + " has palette index " +
-                         std::to_string(outcome.stray_index) + ", past the " +
+    return not_a_palette("its pixel in row " + std::to_string(outcome.stray_at / found.width + 1) +
+                         ", column " + std::to_string(outcome.stray_at % found.width + 1) +
+                         " has palette index " + std::to_string(outcome.stray_index) + ", past the " +
                          std::to_string(found.palette.size() / 3) + " colours of its PLTE chunk");
 }
 
@@ -153,8 +153,12 @@ result decode(std::string_view file, picture& decoded)
             decoded.resize(run.width, run.height);
         }
         std::uint8_t* pixel = &decoded.rgba[CHANNELS * (run.row * run.width + run.first_column)];
+        if (run.column_step == 1) {
+            std::memcpy(pixel, run.rgba, CHANNELS * run.count);
+            return;
+        }
         for (std::size_t i = 0; i < run.count; ++i, pixel += CHANNELS * run.column_step) {
-            std::copy(run.rgba + CHANNELS * i, run.rgba + CHANNELS * (i + 1), pixel);
+            std::memcpy(pixel, run.rgba + CHANNELS * i, CHANNELS);
         }
     });
     if (!read.done()) {

@@ -11,7 +11,6 @@ namespace formats::png {
 namespace {
 
 constexpr std::size_t PIECE = 8192;
-constexpr std::size_t FRAME = 12; // a chunk's length, type and CRC
 
 } // namespace
 

@@ -4,6 +4,8 @@
 // rounded to the nearest 8-bit value; no gamma is applied.
 #include "png_rows.hpp"
 
+#include <cstring>
+
 namespace formats::png {
 
 namespace {
@@ -47,7 +49,9 @@ colour_expander::colour_expander(const layout& found)
     : found_(found), keyed_(found.has_transparency && (found.colours == grey || found.colours == rgb))
 {
     // A key's sample has 16 bits; it is compared in as many as the depth has.
-    const std::uint32_t mask = found.depth == 16 ? 0xFFFFU : found.depth == 8 ? 0xFFU : (1U << found.depth) - 1;
+    const std::uint32_t mask = found.depth == 16  ? 0xFFFFU
+                               : found.depth == 8 ? 0xFFU
+                                                  : (1U << found.depth) - 1;
     for (std::size_t i = 0; keyed_ && i < found.transparency.size() / 2; ++i) {
         key_[i] = (static_cast<std::uint32_t>(static_cast<std::uint8_t>(found.transparency[2 * i])) << 8U |
                    static_cast<std::uint8_t>(found.transparency[2 * i + 1])) &
@@ -66,6 +70,15 @@ void colour_expander::expand_grey(const std::uint8_t* row, std::size_t count, st
 
 void colour_expander::expand_rgb(const std::uint8_t* row, std::size_t count, std::uint8_t* out) const
 {
+    if (found_.depth == 8 && !keyed_) {
+        for (std::size_t i = 0; i < count; ++i, out += CHANNELS, row += 3) {
+            out[0] = row[0];
+            out[1] = row[1];
+            out[2] = row[2];
+            out[3] = OPAQUE;
+        }
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i, out += CHANNELS) {
         bool on_key = keyed_;
         for (std::size_t channel = 0; channel < 3; ++channel) {
@@ -77,7 +90,8 @@ void colour_expander::expand_rgb(const std::uint8_t* row, std::size_t count, std
     }
 }
 
-std::size_t colour_expander::expand_indexed(const std::uint8_t* row, std::size_t count, std::uint8_t* out) const
+std::size_t colour_expander::expand_indexed(const std::uint8_t* row, std::size_t count,
+                                            std::uint8_t* out) const
 {
     const std::size_t entries = found_.palette.size() / 3;
     std::size_t stray = count;
@@ -99,6 +113,10 @@ std::size_t colour_expander::expand_indexed(const std::uint8_t* row, std::size_t
 void colour_expander::expand_alpha(const std::uint8_t* row, std::size_t count, std::uint8_t* out) const
 {
     const bool grey_level = found_.colours == grey_alpha;
+    if (!grey_level && found_.depth == 8) {
+        std::memcpy(out, row, count * CHANNELS); // already what it becomes
+        return;
+    }
     const std::size_t samples = grey_level ? 2 : 4;
     for (std::size_t i = 0; i < count; ++i, out += CHANNELS) {
         for (std::size_t channel = 0; channel < CHANNELS; ++channel) {

@@ -50,7 +50,7 @@ private:
     std::string_view file_;
     std::uint64_t most_in_a_chunk_;
     std::size_t chunk_;
-    std::size_t next_;     // where the chunk's next piece begins
+    std::size_t next_;      // where the chunk's next piece begins
     std::size_t chunk_end_; // where the chunk's data ends
     std::size_t oversized_ = 0;
     std::string_view piece_;
@@ -106,7 +106,7 @@ private:
     void expand_alpha(const std::uint8_t* row, std::size_t count, std::uint8_t* out) const;
 
     const layout& found_;
-    bool keyed_;           // a tRNS colour key
+    bool keyed_;                         // a tRNS colour key
     std::array<std::uint32_t, 3> key_{}; // its samples, as the depth compares them
 };
 

@@ -66,8 +66,8 @@ struct colour_case {
 };
 
 const std::vector<colour_case> COLOUR_CASES = {
-    {0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 16}, {3, 1}, {3, 2},
-    {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16},
+    {0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 16}, {3, 1},
+    {3, 2}, {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16},
 };
 
 // The picture of `colours` at `width` x `height`, with tRNS where `keyed`:
@@ -121,11 +121,12 @@ TEST(png_libpng, every_colour_type_depth_interlacing_and_size_decodes_as_libpng_
                         picture.interlaced = interlaced;
                         picture.deflate = [](const bytes& rows) { return deflated(rows, 9); };
                         picture.most_in_a_chunk = width % 2 == 0 ? 0 : 7;
-                        const result decoded = expect_same(png_maker::encode(picture),
-                                    "type " + std::to_string(colours.colour_type) + " at " +
-                                        std::to_string(colours.depth) + (interlaced ? ", interlaced" : "") +
-                                        (keyed ? ", with tRNS " : " ") + std::to_string(width) + " x " +
-                                        std::to_string(height));
+                        const result decoded = expect_same(
+                            png_maker::encode(picture),
+                            "type " + std::to_string(colours.colour_type) + " at " +
+                                std::to_string(colours.depth) + (interlaced ? ", interlaced" : "") +
+                                (keyed ? ", with tRNS " : " ") + std::to_string(width) + " x " +
+                                std::to_string(height));
                         EXPECT_TRUE(decoded.done()) << decoded.detail;
                     }
                 }
@@ -153,7 +154,8 @@ TEST(png_libpng, a_large_picture_in_many_chunks_and_pieces_decodes_as_libpng_dec
         png_maker::image picture = picture_of({6, 16}, 1021, 37, false);
         picture.deflate = [level](const bytes& rows) { return deflated(rows, level); };
         picture.most_in_a_chunk = 10007;
-        EXPECT_TRUE(expect_same(png_maker::encode(picture), "RGBA 16, level " + std::to_string(level)).done());
+        EXPECT_TRUE(
+            expect_same(png_maker::encode(picture), "RGBA 16, level " + std::to_string(level)).done());
     }
 }
 

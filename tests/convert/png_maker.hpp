@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -125,7 +125,8 @@ inline int channels(int colour_type)
 
 // `row` stored with filter `type` against the row `above` it, each pixel
 // `pixel_bytes` wide: the filter byte, then each byte less its prediction.
-inline std::string filtered(int type, const std::string& row, const std::string& above, std::size_t pixel_bytes)
+inline std::string filtered(int type, const std::string& row, const std::string& above,
+                            std::size_t pixel_bytes)
 {
     std::string out(1, static_cast<char>(type));
     for (std::size_t i = 0; i < row.size(); ++i) {

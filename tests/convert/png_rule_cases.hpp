@@ -80,11 +80,11 @@ inline std::vector<rule_case> cases()
          "its PLTE chunk, at offset 33, cannot be decoded"},
         {"two PLTE chunks", png(header(1, 1, 8, 2) + chunk("PLTE", two) + chunk("PLTE", two) + rgb_data),
          "its PLTE chunk, at offset 51, cannot be decoded"},
-        {"tRNS before PLTE, indexed", png(header(2, 1, 8, 3) + chunk("tRNS", "\x80"s) + chunk("PLTE", two) +
-                                          indexed_data),
+        {"tRNS before PLTE, indexed",
+         png(header(2, 1, 8, 3) + chunk("tRNS", "\x80"s) + chunk("PLTE", two) + indexed_data),
          "its tRNS chunk, at offset 33, cannot be decoded"},
-        {"tRNS before PLTE, RGB", png(header(1, 1, 8, 2) + chunk("tRNS", bytes(6, '\0')) + chunk("PLTE", two) +
-                                      rgb_data),
+        {"tRNS before PLTE, RGB",
+         png(header(1, 1, 8, 2) + chunk("tRNS", bytes(6, '\0')) + chunk("PLTE", two) + rgb_data),
          "its PLTE chunk, at offset 51, cannot be decoded"},
         {"more alphas than PLTE has colours",
          png(header(2, 1, 8, 3) + chunk("PLTE", two) + chunk("tRNS", "\x80\x80\x80"s) + indexed_data),
@@ -95,8 +95,9 @@ inline std::vector<rule_case> cases()
          "its tRNS chunk, at offset 57, cannot be decoded"},
         {"a grey key of 3 bytes", png(grey + chunk("tRNS", "\0\0\0"s) + grey_data()),
          "its tRNS chunk, at offset 33, cannot be decoded"},
-        {"tRNS with alpha", png(header(1, 1, 8, 6) + chunk("tRNS", bytes(8, '\0')) +
-                                chunk("IDAT", png_maker::stored(bytes(5, '\0')))),
+        {"tRNS with alpha",
+         png(header(1, 1, 8, 6) + chunk("tRNS", bytes(8, '\0')) +
+             chunk("IDAT", png_maker::stored(bytes(5, '\0')))),
          "its tRNS chunk, at offset 33, cannot be decoded"},
         {"two tRNS chunks", png(grey + chunk("tRNS", "\0\x10"s) + chunk("tRNS", "\0\x10"s) + grey_data()),
          "its tRNS chunk, at offset 47, cannot be decoded"},
@@ -107,7 +108,8 @@ inline std::vector<rule_case> cases()
         {"a type not of letters, after", png(grey + grey_data() + chunk("ab1d", "")),
          "its 0x61623164 chunk, at offset 61, cannot be decoded"},
         {"a filter PNG does not have, in the second IDAT chunk",
-         png(header(4, 2, 8, 0) + chunk("IDAT", rows_in_two.substr(0, 12)) + chunk("IDAT", rows_in_two.substr(12))),
+         png(header(4, 2, 8, 0) + chunk("IDAT", rows_in_two.substr(0, 12)) +
+             chunk("IDAT", rows_in_two.substr(12))),
          "its IDAT chunk, at offset 57, cannot be decoded"},
         {"an index past PLTE, before a PLTE after the image data",
          png(header(2, 1, 8, 3) + chunk("PLTE", two) + chunk("IDAT", png_maker::stored("\0\x00\x02"s)) +

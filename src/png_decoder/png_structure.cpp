@@ -159,8 +159,11 @@ result check_chunk(std::string_view file, std::size_t offset, image_data_run& ru
 result read_structure(std::string_view file, const limits& bound, layout& found)
 {
     if (file.size() > bound.most_bytes) {
-        return not_a_palette("a PNG picture of more than " + std::to_string(bound.most_bytes >> 20U) +
-                             " MiB");
+        constexpr std::size_t MIB = 1U << 20U;
+        const bool in_mib = bound.most_bytes % MIB == 0;
+        return not_a_palette("a PNG picture of more than " +
+                             std::to_string(in_mib ? bound.most_bytes / MIB : bound.most_bytes) +
+                             (in_mib ? " MiB" : " bytes"));
     }
     if (file.substr(0, SIGNATURE.size()) != SIGNATURE) {
         return not_a_palette("not a PNG picture");

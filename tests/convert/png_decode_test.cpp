@@ -213,4 +213,35 @@ TEST(png_decode, every_interlaced_size_inflates_to_what_its_passes_need)
     }
 }
 
+TEST(png_decode, rows_come_as_runs_that_cover_every_pixel_once_within_the_limits_given)
+{
+    png_maker::image picture;
+    picture.width = 11;
+    picture.height = 6;
+    picture.depth = 8;
+    picture.colour_type = 0;
+    picture.interlaced = true;
+    picture.filter = 5;
+    picture.pixel = [](std::uint32_t x, std::uint32_t y) { return std::vector<unsigned>{y * 11 + x}; };
+    const bytes file = png_maker::encode(picture);
+    std::vector<int> seen(11 * 6, 0);
+    const formats::png::limits bound{11, 66, 1U << 20U, "a small picture has"};
+    const result read = formats::png::decode(file, bound, [&seen](const formats::png::pixel_run& run) {
+        for (std::size_t i = 0; i < run.count; ++i) {
+            const std::size_t column = run.first_column + i * run.column_step;
+            // Each pixel's grey level is its place.
+            EXPECT_EQ(run.rgba[4 * i], run.row * 11 + column);
+            ++seen[run.row * 11 + column];
+        }
+    });
+    EXPECT_TRUE(read.done()) << read.detail;
+    EXPECT_EQ(seen, std::vector<int>(11 * 6, 1));
+    const formats::png::limits smaller{11, 65, 1U << 20U, "a small picture has"};
+    EXPECT_EQ(formats::png::decode(file, smaller, [](const formats::png::pixel_run&) {}).detail,
+              "is not a palette: its 11 x 6 pixels are more than a small picture has");
+    const formats::png::limits fewer_bytes{11, 66, file.size() - 1, ""};
+    EXPECT_EQ(formats::png::decode(file, fewer_bytes, [](const formats::png::pixel_run&) {}).detail,
+              "is not a palette: a PNG picture of more than " + std::to_string(file.size() - 1) + " bytes");
+}
+
 } // namespace

@@ -9,7 +9,7 @@ namespace formats::png {
 
 namespace {
 
-constexpr std::uint32_t MOST_PALETTE_ENTRIES = 256;
+constexpr std::size_t MOST_PALETTE_ENTRIES = 256;
 
 // PLTE, once, in a picture with colour, of whole entries, none of them
 // after tRNS; it keeps no more entries than an index of the depth reaches.

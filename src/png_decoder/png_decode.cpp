@@ -8,6 +8,7 @@
 #include "png_rows.hpp"
 #include "png_structure.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,14 +58,15 @@ public:
             if (!unfilter(row[0], &row[1], &above[1], row_bytes, pixel_bytes) && outcome.undecodable == 0) {
                 outcome.undecodable = data_.chunk();
             }
-            const std::size_t y = where.top + line * where.down;
+            const std::size_t picture_row = where.top + line * where.down;
             const std::size_t stray = colours_.expand(&row[1], columns, pixels.data());
-            const std::size_t stray_at = y * found_.width + where.left + stray * where.across;
+            const std::size_t stray_at = picture_row * found_.width + where.left + stray * where.across;
             if (stray < columns && stray_at < outcome.stray_at) {
                 outcome.stray_at = stray_at;
                 outcome.stray_index = colours_.index_at(&row[1], stray);
             }
-            take_({found_.width, found_.height, y, where.left, where.across, columns, pixels.data()});
+            take_(
+                {found_.width, found_.height, picture_row, where.left, where.across, columns, pixels.data()});
         }
         return true;
     }
@@ -87,13 +89,8 @@ rows_outcome decode_rows(std::string_view file, const layout& found, const pixel
         return outcome;
     }
     row_decoder rows(found, data, zlib, take);
-    if (found.interlaced) {
-        for (const pass& each : ADAM7) {
-            if (!rows.decode(each, outcome)) {
-                return outcome;
-            }
-        }
-    } else if (!rows.decode(WHOLE, outcome)) {
+    const auto decoded = [&rows, &outcome](const pass& each) { return rows.decode(each, outcome); };
+    if (!(found.interlaced ? std::all_of(ADAM7.begin(), ADAM7.end(), decoded) : decoded(WHOLE))) {
         return outcome;
     }
     outcome.stream_sound = zlib.ends();
@@ -148,7 +145,7 @@ result decode(std::string_view file, const limits& bound, const pixel_sink& take
 result decode(std::string_view file, picture& decoded)
 {
     decoded = picture{};
-    const result read = decode(file, limits{}, [&decoded](const pixel_run& run) {
+    result read = decode(file, limits{}, [&decoded](const pixel_run& run) {
         if (decoded.rgba.empty()) {
             decoded.resize(run.width, run.height);
         }

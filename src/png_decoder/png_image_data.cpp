@@ -26,7 +26,7 @@ std::uint64_t rows_of(std::uint64_t wide, std::uint64_t high, std::uint64_t bits
 
 std::uint64_t inflated_size(const layout& found)
 {
-    const std::uint64_t bits = found.depth * channels(found.colours);
+    const std::uint64_t bits = std::uint64_t{found.depth} * channels(found.colours);
     if (!found.interlaced) {
         return rows_of(found.width, found.height, bits);
     }

@@ -27,6 +27,7 @@ std::uint32_t sample(const std::uint8_t* row, std::size_t index, unsigned depth)
 }
 
 // A sample of `depth` bits as 8: scaled up, or rounded down from 16.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a value, then its width, as sample() gives them
 std::uint8_t to_8_bits(std::uint32_t value, unsigned depth)
 {
     switch (depth) {

@@ -8,6 +8,7 @@
 #include "formats/png.hpp"
 #include "result.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,12 +56,9 @@ inline std::uint32_t big_endian(std::string_view bytes, std::size_t offset)
 // Whether the four bytes of a chunk's type are all letters.
 inline bool is_letters(std::string_view type)
 {
-    for (const char byte : type) {
-        if (!((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'))) {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(type.begin(), type.end(), [](char byte) {
+        return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+    });
 }
 
 inline unsigned channels(colour_type colours)

@@ -27,6 +27,7 @@ std::uint8_t paeth_predictor(int left, int above, int above_left)
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the row's size, then its pixels', as a row has them
 bool unfilter(std::uint8_t type, std::uint8_t* row, const std::uint8_t* above, std::size_t size,
               std::size_t pixel_bytes)
 {

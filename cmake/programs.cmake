@@ -39,7 +39,7 @@ endfunction()
 
 function(add_program_variant target program)
   add_executable(${target} ${PROJECT_SOURCE_DIR}/src/programs/${program}.cpp)
-  target_link_libraries(${target} PRIVATE ${ARGN} palconv_warnings)
+  target_link_libraries(${target} PRIVATE ${ARGN} png_decoder palconv_warnings)
   # Where the README and the scripts look for them, whatever folder made them.
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   target_compile_definitions(${target} PRIVATE PALCONV_VERSION="${PROJECT_VERSION}")

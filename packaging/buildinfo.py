@@ -2,7 +2,7 @@
 """Writes, beside each package, a .buildinfo in the form of Debian's: the
 package's SHA-256 sum and size, and the exact versions of the tools and
 libraries that went into it (compiler, binutils or linker, libc, the C++
-library, libpng, zlib, stb), each as the Debian package that holds it.
+library, zlib, stb), each as the Debian package that holds it.
 
 The same commit built with the same versions gives the same bytes; other
 versions give other bytes. So a user whose build of a release does not match

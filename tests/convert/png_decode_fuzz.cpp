@@ -3,12 +3,17 @@
 // picture's limits, with a pixel for each of its places, or a refusal that
 // says why and leaves nothing decoded; and the same each time. Each file
 // goes in twice: as it is, and with its CRCs and zlib checksum made right,
-// so that a change reaches past them into the decoding. Run with
+// so that a change reaches past them into the decoding. Where libpng is at
+// hand, each is decoded through it too, as the decoder used it before it
+// decoded on its own, and the two must agree byte for byte. Run with
 // -malloc_limit_mb, no one allocation may pass the memory bound. The reader
 // of palette pictures around the decoder is fuzzed with the other formats
 // (formats_fuzz.cpp).
 #include "formats/png.hpp"
 #include "fuzz_case.hpp"
+#ifdef PALCONV_LIBPNG_REFERENCE
+#include "libpng_reference.hpp"
+#endif
 
 #include <zlib.h>
 
@@ -103,6 +108,13 @@ void check(const std::string& file)
     formats::png::picture again;
     const result second = formats::png::decode(file, again);
     require(second.detail == read.detail && again.rgba == decoded.rgba);
+#ifdef PALCONV_LIBPNG_REFERENCE
+    // And as libpng, as the decoder used it before, decodes it.
+    formats::png::picture reference;
+    const result through_libpng = libpng_reference::decode(file, reference);
+    require(through_libpng.what == read.what && through_libpng.detail == read.detail);
+    require(reference.rgba == decoded.rgba && reference.width == decoded.width);
+#endif
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // sound file each is made from, read.
 #include "formats/png.hpp"
 #include "png_maker.hpp"
+#include "png_rule_cases.hpp"
 
 #include <gtest/gtest.h>
 
@@ -133,10 +134,10 @@ std::vector<hostile> hostiles()
          "its image data goes on past the end of its zlib stream"},
         {"a damaged stream", swatches("\x78\x01\x07"s + rows),
          "its image data is damaged: it does not inflate"},
-        // What libpng refuses itself, named by the chunk it was reading.
+        // What cannot be decoded, named by the chunk the decoder was reading.
         {"filter type 5", swatches(png_maker::stored(with_byte(rows, 0, '\x05'))),
          "its IDAT chunk, at offset 33, cannot be decoded"},
-        {"5 MiB of empty deflate blocks in one IDAT chunk, past libpng's limit on a chunk",
+        {"5 MiB of empty deflate blocks in one IDAT chunk, past the limit on a chunk",
          swatches("\x78\x01"s + repeated("\x00\x00\x00\xFF\xFF"s, 1U << 20U) +
                   png_maker::stored(rows).substr(2)),
          "its IDAT chunk, at offset 33, cannot be decoded"},
@@ -155,6 +156,16 @@ TEST(png_decode, each_damaged_or_hostile_file_is_refused_and_nothing_decoded)
         EXPECT_EQ(refused.what, result::fault::refused) << each.what;
         EXPECT_EQ(refused.detail, "is not a palette: "s + each.detail) << each.what;
         EXPECT_TRUE(decoded.rgba.empty() && decoded.width == 0 && decoded.height == 0) << each.what;
+    }
+}
+
+TEST(png_decode, each_file_that_breaks_a_rule_of_its_chunks_or_rows_is_refused)
+{
+    for (const png_rule_cases::rule_case& each : png_rule_cases::cases()) {
+        formats::png::picture decoded;
+        const result refused = formats::png::decode(each.file, decoded);
+        EXPECT_EQ(refused.detail, "is not a palette: "s + each.detail) << each.what;
+        EXPECT_TRUE(decoded.rgba.empty() && decoded.width == 0) << each.what;
     }
 }
 
@@ -200,6 +211,37 @@ TEST(png_decode, every_interlaced_size_inflates_to_what_its_passes_need)
             EXPECT_TRUE(read.done()) << width << " x " << height << ": " << read.detail;
         }
     }
+}
+
+TEST(png_decode, rows_come_as_runs_that_cover_every_pixel_once_within_the_limits_given)
+{
+    png_maker::image picture;
+    picture.width = 11;
+    picture.height = 6;
+    picture.depth = 8;
+    picture.colour_type = 0;
+    picture.interlaced = true;
+    picture.filter = 5;
+    picture.pixel = [](std::uint32_t x, std::uint32_t y) { return std::vector<unsigned>{y * 11 + x}; };
+    const bytes file = png_maker::encode(picture);
+    std::vector<int> seen(11 * 6, 0);
+    const formats::png::limits bound{11, 66, 1U << 20U, "a small picture has"};
+    const result read = formats::png::decode(file, bound, [&seen](const formats::png::pixel_run& run) {
+        for (std::size_t i = 0; i < run.count; ++i) {
+            const std::size_t column = run.first_column + i * run.column_step;
+            // Each pixel's grey level is its place.
+            EXPECT_EQ(run.rgba[4 * i], run.row * 11 + column);
+            ++seen[run.row * 11 + column];
+        }
+    });
+    EXPECT_TRUE(read.done()) << read.detail;
+    EXPECT_EQ(seen, std::vector<int>(11 * 6, 1));
+    const formats::png::limits smaller{11, 65, 1U << 20U, "a small picture has"};
+    EXPECT_EQ(formats::png::decode(file, smaller, [](const formats::png::pixel_run&) {}).detail,
+              "is not a palette: its 11 x 6 pixels are more than a small picture has");
+    const formats::png::limits fewer_bytes{11, 66, file.size() - 1, ""};
+    EXPECT_EQ(formats::png::decode(file, fewer_bytes, [](const formats::png::pixel_run&) {}).detail,
+              "is not a palette: a PNG picture of more than " + std::to_string(file.size() - 1) + " bytes");
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #ifndef PALCONV_TESTS_PNG_MAKER_HPP
 #define PALCONV_TESTS_PNG_MAKER_HPP
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -107,6 +109,10 @@ struct image {
     bool interlaced = false;
     std::string palette;      // PLTE's data
     std::string transparency; // tRNS's data
+    int filter = 0;           // each row's filter type, or 5 for each type in turn
+    // The zlib stream of the filtered rows; stored blocks where there is none.
+    std::function<std::string(const std::string&)> deflate;
+    std::size_t most_in_a_chunk = 0; // the image data split into IDAT chunks of this; 0, one chunk
     // The samples of the pixel at x, y: as many as the colour type has.
     std::function<std::vector<unsigned>(std::uint32_t, std::uint32_t)> pixel;
 };
@@ -115,6 +121,35 @@ inline int channels(int colour_type)
 {
     constexpr std::array<int, 7> count = {1, 0, 3, 1, 2, 0, 4};
     return count[static_cast<std::size_t>(colour_type)];
+}
+
+// `row` stored with filter `type` against the row `above` it, each pixel
+// `pixel_bytes` wide: the filter byte, then each byte less its prediction.
+inline std::string filtered(int type, const std::string& row, const std::string& above,
+                            std::size_t pixel_bytes)
+{
+    std::string out(1, static_cast<char>(type));
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const int left = i >= pixel_bytes ? static_cast<std::uint8_t>(row[i - pixel_bytes]) : 0;
+        const int up = static_cast<std::uint8_t>(above[i]);
+        const int up_left = i >= pixel_bytes ? static_cast<std::uint8_t>(above[i - pixel_bytes]) : 0;
+        int prediction = 0;
+        if (type == 1) {
+            prediction = left;
+        } else if (type == 2) {
+            prediction = up;
+        } else if (type == 3) {
+            prediction = (left + up) / 2;
+        } else if (type == 4) {
+            const int p = left + up - up_left;
+            const int pa = std::abs(p - left);
+            const int pb = std::abs(p - up);
+            const int pc = std::abs(p - up_left);
+            prediction = pa <= pb && pa <= pc ? left : pb <= pc ? up : up_left;
+        }
+        out += static_cast<char>((static_cast<std::uint8_t>(row[i]) - prediction) & 0xFF);
+    }
+    return out;
 }
 
 inline std::string encode(const image& picture)
@@ -127,32 +162,41 @@ inline std::string encode(const image& picture)
                                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
                            : std::vector<pass>{{0, 0, 1, 1}};
     std::string rows;
+    const std::size_t pixel_bytes =
+        std::max<std::size_t>(1, static_cast<std::size_t>(picture.depth * channels(picture.colour_type)) / 8);
+    std::size_t row_number = 0;
     for (const pass& p : passes) {
         if (p.x0 >= picture.width || p.y0 >= picture.height) {
             continue; // an empty pass has no rows at all
         }
+        std::string above;
         for (std::uint32_t y = p.y0; y < picture.height; y += p.dy) {
-            rows += '\0'; // filter: none
+            std::string raw;
             unsigned bits = 0;
             unsigned held = 0;
             for (std::uint32_t x = p.x0; x < picture.width; x += p.dx) {
                 for (const unsigned sample : picture.pixel(x, y)) {
                     if (picture.depth == 16) {
-                        rows += static_cast<char>(sample >> 8U);
-                        rows += static_cast<char>(sample & 0xFFU);
+                        raw += static_cast<char>(sample >> 8U);
+                        raw += static_cast<char>(sample & 0xFFU);
                         continue;
                     }
                     held = held << static_cast<unsigned>(picture.depth) | sample;
                     bits += static_cast<unsigned>(picture.depth);
                     if (bits == 8) {
-                        rows += static_cast<char>(held);
+                        raw += static_cast<char>(held);
                         bits = held = 0;
                     }
                 }
             }
             if (bits > 0) {
-                rows += static_cast<char>(held << (8 - bits));
+                raw += static_cast<char>(held << (8 - bits));
             }
+            above.resize(raw.size(), '\0');
+            const int type = picture.filter == 5 ? static_cast<int>(row_number % 5) : picture.filter;
+            rows += filtered(type, raw, above, pixel_bytes);
+            above = raw;
+            ++row_number;
         }
     }
     std::string header;
@@ -169,7 +213,12 @@ inline std::string encode(const image& picture)
     if (!picture.transparency.empty()) {
         file += chunk("tRNS", picture.transparency);
     }
-    return file + chunk("IDAT", stored(rows)) + chunk("IEND", "");
+    const std::string stream = picture.deflate ? picture.deflate(rows) : stored(rows);
+    const std::size_t most = picture.most_in_a_chunk == 0 ? stream.size() : picture.most_in_a_chunk;
+    for (std::size_t at = 0; at < stream.size(); at += most) {
+        file += chunk("IDAT", stream.substr(at, most));
+    }
+    return file + chunk("IEND", "");
 }
 
 } // namespace png_maker

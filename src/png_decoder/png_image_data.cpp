@@ -1,7 +1,7 @@
-// The inflating of a PNG's image data before it is decoded, into nothing,
-// no further than the picture's rows need: the bound that keeps a small
-// file from making much work, and the checks that name what is wrong.
-#include "common.hpp"
+// The inflating of a PNG's image data into nothing, no further than the
+// picture's rows need: the checks that name what is wrong with a stream
+// the decoder's own pass could not take.
+#include "formats/common.hpp"
 #include "png_structure.hpp"
 
 #define ZLIB_CONST
@@ -15,22 +15,6 @@ namespace formats::png {
 
 namespace {
 
-std::uint64_t channels(colour_type colours)
-{
-    switch (colours) {
-    case grey:
-    case indexed:
-        return 1;
-    case grey_alpha:
-        return 2;
-    case rgb:
-        return 3;
-    case rgba:
-        return 4;
-    }
-    return 0;
-}
-
 // The bytes of `high` rows of `wide` pixels of `bits` each, every row
 // beginning with its filter byte; none where the rows are empty.
 std::uint64_t rows_of(std::uint64_t wide, std::uint64_t high, std::uint64_t bits)
@@ -38,11 +22,11 @@ std::uint64_t rows_of(std::uint64_t wide, std::uint64_t high, std::uint64_t bits
     return wide == 0 ? 0 : high * (1 + (wide * bits + 7) / 8);
 }
 
-// What the image data of `found` inflates to: its rows, or, interlaced, the
-// rows of each of its seven passes.
+} // namespace
+
 std::uint64_t inflated_size(const layout& found)
 {
-    const std::uint64_t bits = found.depth * channels(found.colours);
+    const std::uint64_t bits = std::uint64_t{found.depth} * channels(found.colours);
     if (!found.interlaced) {
         return rows_of(found.width, found.height, bits);
     }
@@ -61,6 +45,8 @@ std::uint64_t inflated_size(const layout& found)
     }
     return size;
 }
+
+namespace {
 
 // The bytes of a file's run of IDAT chunks, as the one stream they hold.
 class image_data {
@@ -118,8 +104,8 @@ private:
     z_stream stream_{};
 };
 
-// The two bytes that begin a zlib stream: deflate, with a window PNG allows
-// and no preset dictionary.
+} // namespace
+
 bool is_zlib_header(std::string_view header)
 {
     const auto method = static_cast<std::uint8_t>(header[0]);
@@ -127,8 +113,6 @@ bool is_zlib_header(std::string_view header)
     return (method & 0x0FU) == Z_DEFLATED && method >> 4U <= 7 && (method << 8U | flags) % 31 == 0 &&
            (flags & 0x20U) == 0;
 }
-
-} // namespace
 
 result check_image_data(std::string_view file, const layout& found)
 {

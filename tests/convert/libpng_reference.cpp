@@ -1,7 +1,9 @@
-// The decoding of a PNG through libpng, once its structure and image data
-// are known to be sound and within the limits of a palette picture.
-#include "common.hpp"
-#include "png.hpp"
+// The PNG decoder as it was before it decoded on its own: the same walk
+// and the same check of the image data, then libpng, which walks and
+// inflates it all again. The tests hold the decoder to it, byte for byte,
+// pixels and refusals alike.
+#include "libpng_reference.hpp"
+#include "formats/common.hpp"
 #include "png_structure.hpp"
 
 #include <png.h>
@@ -11,9 +13,34 @@
 #include <new>
 #include <vector>
 
-namespace formats::png {
+namespace libpng_reference {
 
 namespace {
+
+using namespace formats::png;
+using formats::not_a_palette;
+
+// "its IDAT chunk, at offset 57": the chunk of the sound `file` that holds
+// its byte at `offset`, as a refusal names it.
+std::string chunk_holding(std::string_view file, std::size_t offset)
+{
+    constexpr std::size_t FIRST = 8; // past the signature
+    constexpr std::size_t FRAME = 12;
+    std::size_t start = FIRST;
+    std::size_t next = start + FRAME + big_endian(file, start);
+    while (next <= offset && next + FRAME <= file.size()) {
+        start = next;
+        next = start + FRAME + big_endian(file, start);
+    }
+    const std::string_view type = file.substr(start + 4, 4);
+    std::string name = is_letters(type) ? std::string(type) : "0x";
+    for (const char byte : is_letters(type) ? std::string_view() : type) {
+        constexpr std::string_view DIGITS = "0123456789ABCDEF";
+        name += DIGITS[static_cast<std::uint8_t>(byte) >> 4U];
+        name += DIGITS[static_cast<std::uint8_t>(byte) & 0x0FU];
+    }
+    return "its " + name + " chunk, at offset " + std::to_string(start);
+}
 
 // The file as libpng reads it, and how far it has read.
 struct source {
@@ -180,7 +207,7 @@ result decode_sound(std::string_view file, const layout& found, picture& decoded
 result decode(std::string_view file, picture& decoded)
 {
     layout found;
-    result checked = read_structure(file, found);
+    result checked = read_structure(file, limits{}, found);
     if (checked.done()) {
         checked = check_image_data(file, found);
     }
@@ -193,4 +220,4 @@ result decode(std::string_view file, picture& decoded)
     return checked;
 }
 
-} // namespace formats::png
+} // namespace libpng_reference

@@ -1,7 +1,6 @@
 // The walk over a PNG file's chunks, and its header, before decoding.
 #include "png_structure.hpp"
-#include "common.hpp"
-#include "png.hpp"
+#include "formats/common.hpp"
 
 #include <zlib.h>
 
@@ -15,16 +14,11 @@ constexpr std::string_view SIGNATURE = "\x89PNG\r\n\x1A\n";
 constexpr std::size_t FRAME = 12; // length, type and CRC
 constexpr std::size_t HEADER = 13;
 
-bool is_letter(char byte)
-{
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-}
-
 // A chunk's type as a message shows it: its four letters, or, where they
 // are not letters, its bytes in hexadecimal.
 std::string type_name(std::string_view type)
 {
-    if (is_letter(type[0]) && is_letter(type[1]) && is_letter(type[2]) && is_letter(type[3])) {
+    if (is_letters(type)) {
         return std::string(type);
     }
     constexpr std::string_view DIGITS = "0123456789ABCDEF";
@@ -74,13 +68,13 @@ bool is_depth_of(colour_type colours, unsigned depth)
 
 // Reads IHDR's fields into `found`, refusing a picture larger than a
 // palette needs, or one that PNG does not have.
-result read_header(std::string_view data, layout& found)
+result read_header(std::string_view data, const limits& bound, layout& found)
 {
     const std::uint64_t width = big_endian(data, 0);
     const std::uint64_t height = big_endian(data, 4);
     const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    if (width > MOST_ON_A_SIDE || height > MOST_ON_A_SIDE || width * height > MOST_PIXELS) {
-        return not_a_palette("its " + size + " are more than a picture of 4096 entries needs");
+    if (width > bound.most_on_a_side || height > bound.most_on_a_side || width * height > bound.most_pixels) {
+        return not_a_palette("its " + size + " are more than " + std::string(bound.more_than));
     }
     if (width == 0 || height == 0) {
         return not_a_palette("its " + size + " make no picture");
@@ -106,9 +100,23 @@ result read_header(std::string_view data, layout& found)
 // Where a file's chunks stand against its run of IDAT chunks.
 enum class image_data_run : std::uint8_t { before, within, after };
 
+// Notes the chunk at `offset`, sound, where it cannot be decoded and no
+// chunk before it on the same side of the image data could not.
+void note_decodable(std::string_view file, std::size_t offset, image_data_run run, layout& found)
+{
+    const bool after = run == image_data_run::after;
+    std::size_t& first = after ? found.undecodable_after : found.undecodable_before;
+    const bool first_image_data = run == image_data_run::within && found.image_data == offset;
+    if ((after || run == image_data_run::before || first_image_data) && first == 0 &&
+        !is_decodable(file, offset, after, found)) {
+        first = offset;
+    }
+}
+
 // Checks the chunk at `offset`, which is whole, as the rest of the file's
 // structure allows, following where it stands in `run`.
-result check_chunk(std::string_view file, std::size_t offset, image_data_run& run, layout& found)
+result check_chunk(std::string_view file, std::size_t offset, image_data_run& run, layout& found,
+                   const limits& bound)
 {
     const std::uint32_t length = big_endian(file, offset);
     const std::string_view type = file.substr(offset + 4, 4);
@@ -122,7 +130,7 @@ result check_chunk(std::string_view file, std::size_t offset, image_data_run& ru
         if (length != HEADER) {
             return not_a_palette("its IHDR chunk holds " + std::to_string(length) + " bytes, not 13");
         }
-        return read_header(file.substr(offset + 8, HEADER), found);
+        return read_header(file.substr(offset + 8, HEADER), bound, found);
     }
     if (is_unknown_critical(type)) {
         return not_a_palette(place(type, offset) + ", is critical but not one PNG defines");
@@ -132,6 +140,7 @@ result check_chunk(std::string_view file, std::size_t offset, image_data_run& ru
             return not_a_palette(place(type, offset) + ", holds more than the 4 MiB a chunk but IDAT may");
         }
         run = run == image_data_run::within ? image_data_run::after : run;
+        note_decodable(file, offset, run, found);
         return {};
     }
     if (run == image_data_run::after) {
@@ -140,16 +149,21 @@ result check_chunk(std::string_view file, std::size_t offset, image_data_run& ru
     if (run == image_data_run::before) {
         found.image_data = offset;
         run = image_data_run::within;
+        note_decodable(file, offset, run, found);
     }
     return {};
 }
 
 } // namespace
 
-result read_structure(std::string_view file, layout& found)
+result read_structure(std::string_view file, const limits& bound, layout& found)
 {
-    if (file.size() > MOST_BYTES) {
-        return not_a_palette("a PNG picture of more than 16 MiB");
+    if (file.size() > bound.most_bytes) {
+        constexpr std::size_t MIB = 1U << 20U;
+        const bool in_mib = bound.most_bytes % MIB == 0;
+        return not_a_palette("a PNG picture of more than " +
+                             std::to_string(in_mib ? bound.most_bytes / MIB : bound.most_bytes) +
+                             (in_mib ? " MiB" : " bytes"));
     }
     if (file.substr(0, SIGNATURE.size()) != SIGNATURE) {
         return not_a_palette("not a PNG picture");
@@ -157,7 +171,7 @@ result read_structure(std::string_view file, layout& found)
     image_data_run run = image_data_run::before;
     std::size_t offset = SIGNATURE.size();
     while (file.size() - offset >= FRAME && big_endian(file, offset) <= file.size() - offset - FRAME) {
-        if (result checked = check_chunk(file, offset, run, found); !checked.done()) {
+        if (result checked = check_chunk(file, offset, run, found, bound); !checked.done()) {
             return checked;
         }
         if (file.compare(offset + 4, 4, "IEND") == 0) {
@@ -168,15 +182,9 @@ result read_structure(std::string_view file, layout& found)
     return not_a_palette("its PNG chunks are cut short");
 }
 
-std::string chunk_holding(std::string_view file, std::size_t offset)
+result undecodable(std::string_view file, std::size_t offset)
 {
-    std::size_t start = SIGNATURE.size();
-    std::size_t next = start + FRAME + big_endian(file, start);
-    while (next <= offset && next + FRAME <= file.size()) {
-        start = next;
-        next = start + FRAME + big_endian(file, start);
-    }
-    return place(file.substr(start + 4, 4), start);
+    return not_a_palette(place(file.substr(offset + 4, 4), offset) + ", cannot be decoded");
 }
 
 } // namespace formats::png

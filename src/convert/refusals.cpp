@@ -40,9 +40,9 @@ constexpr std::array<picture_name, 7> UNWRITTEN_PICTURES = {{
 
 } // namespace
 
-result check_colour_words(std::string_view head)
+result check_colour_words(std::string_view head, std::optional<std::uint64_t> size)
 {
-    const file_kind kind = kind_of_head(head);
+    const file_kind kind = kind_of_head(head, size);
     if (!is_read_back(kind)) {
         return {};
     }
@@ -66,9 +66,9 @@ result check_palette(palette_format told, std::string_view head)
 }
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-result check_replaced(std::string_view head, std::string_view name)
+result check_replaced(std::string_view head, std::string_view name, std::optional<std::uint64_t> size)
 {
-    const file_kind kind = kind_of_head(head);
+    const file_kind kind = kind_of_head(head, size);
     if (!is_picture(kind) && !is_palette(kind)) {
         return {};
     }

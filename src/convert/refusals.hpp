@@ -9,12 +9,15 @@
 #include "formats.hpp"
 #include "result.hpp"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 // Done, or the refusal of colour words whose first bytes `head` are a
 // palette or a picture that unpalconv reads:
-// `is a PNG picture, not colour words (unpalconv reads it)`.
-result check_colour_words(std::string_view head);
+// `is a PNG picture, not colour words (unpalconv reads it)`. `size`, where
+// known, is the input's, which tells an Adobe Color Swatch file.
+result check_colour_words(std::string_view head, std::optional<std::uint64_t> size = std::nullopt);
 
 // Done, or the refusal of a palette told as `told` (not forced by
 // --format) whose first bytes `head` are a picture other than PNG, whatever
@@ -22,9 +25,11 @@ result check_colour_words(std::string_view head);
 result check_palette(palette_format told, std::string_view head);
 
 // Done, or the refusal, with `name` in the message, to replace an output
-// whose first bytes `head` are a palette or a picture:
+// whose first bytes `head` are a palette or a picture, `size` being the
+// output's where known:
 // `won't replace "colours.png": it holds a PNG picture, not colour words`.
-result check_replaced(std::string_view head, std::string_view name);
+result check_replaced(std::string_view head, std::string_view name,
+                      std::optional<std::uint64_t> size = std::nullopt);
 
 // Done, or the refusal, with `name` in the message, to write a raw palette
 // into a file whose name `file_name` is for a picture palconv does not

@@ -26,11 +26,13 @@ result check_words(const command_line& parsed, const run_ends& ends, peeking_sou
     if (parsed.offset) {
         return check_word_range(platform::bytes_left(ends.input.get()), range_of(parsed));
     }
+    // Before the peek, which reads on from it.
+    const std::optional<std::uint64_t> size = platform::bytes_left(ends.input.get());
     std::string_view head;
     if (!input.peek(SIGNATURE_HEAD_SIZE, head).done()) {
         return {};
     }
-    return check_colour_words(head);
+    return check_colour_words(head, size);
 }
 
 } // namespace

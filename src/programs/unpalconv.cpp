@@ -61,6 +61,8 @@ result check_output(const run_ends& ends, const platform::unique_file& into)
     if (!replaced) {
         return {};
     }
+    // Before the peek, which reads on from it.
+    const std::optional<std::uint64_t> size = platform::bytes_left(replaced.get());
     file_source file(replaced.get());
     peeking_source old_output(file);
     std::string_view head;
@@ -68,7 +70,7 @@ result check_output(const run_ends& ends, const platform::unique_file& into)
     if (!old_output.peek(SIGNATURE_HEAD_SIZE, head).done()) {
         return {};
     }
-    return check_replaced(head, platform::display_name(ends.output_path));
+    return check_replaced(head, platform::display_name(ends.output_path), size);
 }
 
 } // namespace

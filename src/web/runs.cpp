@@ -29,7 +29,7 @@ result check_words(std::string_view input, peeking_source& words, const std::opt
     if (!words.peek(SIGNATURE_HEAD_SIZE, head).done()) {
         return {};
     }
-    return check_colour_words(head);
+    return check_colour_words(head, input.size());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #ifndef PALCONV_CONVERT_FORMATS_PNG_STRUCTURE_HPP
 #define PALCONV_CONVERT_FORMATS_PNG_STRUCTURE_HPP
 
+#include "big_endian.hpp"
 #include "result.hpp"
 
 #include <cstddef>
@@ -30,16 +31,6 @@ struct layout {
     bool interlaced = false;
     std::size_t image_data = 0; // the offset of the first IDAT chunk
 };
-
-// The big-endian number in the four bytes of `bytes` at `offset`.
-inline std::uint32_t big_endian(std::string_view bytes, std::size_t offset)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = offset; i < offset + 4; ++i) {
-        value = value << 8U | static_cast<std::uint8_t>(bytes[i]);
-    }
-    return value;
-}
 
 // Checks `file` from its signature to IEND: every chunk whole and matching
 // its CRC, IHDR first and within the limits of a palette picture, the IDAT

@@ -1,0 +1,43 @@
+// Numbers stored most significant byte first, as PNG and Adobe's swatch
+// files store them: read from bytes in memory, and appended to a file
+// being made.
+#ifndef PALCONV_CONVERT_BIG_ENDIAN_HPP
+#define PALCONV_CONVERT_BIG_ENDIAN_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The big-endian number in the BYTES bytes of `bytes` at `offset`, which
+// the caller has checked are there.
+template <std::size_t BYTES> std::uint32_t big_endian_of(std::string_view bytes, std::size_t offset)
+{
+    static_assert(BYTES >= 1 && BYTES <= 4);
+    std::uint32_t value = 0;
+    for (std::size_t i = offset; i < offset + BYTES; ++i) {
+        value = value << 8U | static_cast<std::uint8_t>(bytes[i]);
+    }
+    return value;
+}
+
+inline std::uint32_t big_endian(std::string_view bytes, std::size_t offset)
+{
+    return big_endian_of<4>(bytes, offset);
+}
+
+inline std::uint32_t big_endian_16(std::string_view bytes, std::size_t offset)
+{
+    return big_endian_of<2>(bytes, offset);
+}
+
+// Appends the low BYTES bytes of `value`, most significant first.
+template <std::size_t BYTES> void put_big_endian(std::string& out, std::uint32_t value)
+{
+    static_assert(BYTES >= 1 && BYTES <= 4);
+    for (std::size_t i = BYTES; i-- > 0;) {
+        out += static_cast<char>(value >> (8 * i) & 0xFFU);
+    }
+}
+
+#endif

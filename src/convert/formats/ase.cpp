@@ -1,0 +1,236 @@
+// ase: an Adobe Swatch Exchange file, as Illustrator, InDesign, Affinity
+// and Procreate exchange swatches. Written as version 1.0 with one group,
+// named as a GIMP palette is, of one global RGB colour a word, each
+// channel a 32-bit float of level / 255. Read in any groups, in order:
+// RGB colours and grey ones, each channel snapped from round(value x 255).
+#include "big_endian.hpp"
+#include "codecs.hpp"
+#include "common.hpp"
+#include "swatches.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace formats {
+
+namespace {
+
+enum block_type : std::uint32_t { colour_entry = 0x0001, group_start = 0xC001, group_end = 0xC002 };
+constexpr std::uint32_t GLOBAL = 0;
+constexpr std::size_t MOST_NAME_UNITS = 0xFFFE; // and the zero, in a 16-bit count
+
+// A block's type and length, a name's count of units, and a colour's model
+// and type.
+constexpr std::uint32_t BLOCK_HEADER = 6;
+constexpr std::uint32_t NAME_COUNT = 2;
+constexpr std::uint32_t MODEL = 4;
+constexpr std::uint32_t TYPE = 2;
+
+void put_block(std::string& file, block_type type, const std::string& body)
+{
+    put_big_endian<2>(file, type);
+    put_big_endian<4>(file, static_cast<std::uint32_t>(body.size()));
+    file += body;
+}
+
+void put_name(std::string& body, std::u16string_view name)
+{
+    put_big_endian<2>(body, static_cast<std::uint32_t>(name.size() + 1));
+    put_utf16_name(body, name);
+}
+
+std::string colour_body(std::size_t index, const palette_entry& entry)
+{
+    std::string body;
+    put_name(body, swatch_name(index));
+    body += "RGB ";
+    for (const std::uint8_t level : entry) {
+        const float value = static_cast<float>(level) / 255.0F;
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        put_big_endian<4>(body, bits);
+    }
+    put_big_endian<2>(body, GLOBAL);
+    return body;
+}
+
+// The part of a block still to read, and what it is called.
+struct block_body {
+    byte_source& input;
+    std::uint64_t left;
+    std::string what;
+
+    // Reads `count` of its bytes, refusing where the block or the file ends first.
+    result take(std::uint8_t* bytes, std::size_t count)
+    {
+        if (count > left) {
+            return not_a_palette(what + " is longer than its block says");
+        }
+        left -= count;
+        return read_exactly(input, bytes, count, what);
+    }
+    // A name, which must end in a zero.
+    result take_name()
+    {
+        std::array<std::uint8_t, 2> units{};
+        if (result read = take(units.data(), units.size()); !read.done()) {
+            return read;
+        }
+        const std::uint32_t count = units[0] << 8U | units[1];
+        if (count == 0) {
+            return not_a_palette("the name of " + what + " has no terminating zero");
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (result read = take(units.data(), units.size()); !read.done()) {
+                return read;
+            }
+        }
+        return units[0] == 0 && units[1] == 0
+                   ? result{}
+                   : not_a_palette("the name of " + what + " has no terminating zero");
+    }
+    result skip_rest() { return skip(input, left, what); }
+};
+
+// The level of a channel; false for a value that is not a number.
+bool level_of(const std::uint8_t* bytes, std::uint8_t& level)
+{
+    const std::uint32_t bits = big_endian(std::string_view(reinterpret_cast<const char*>(bytes), 4), 0);
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (std::isnan(value)) {
+        return false;
+    }
+    const double scaled = std::round(static_cast<double>(value) * 255);
+    level = scaled <= 0 ? 0 : scaled >= 255 ? 255 : static_cast<std::uint8_t>(scaled);
+    return true;
+}
+
+result read_colour(block_body& body, word_output& words)
+{
+    std::array<std::uint8_t, MODEL + 12> model_and_values{};
+    if (result read = body.take_name(); !read.done()) {
+        return read;
+    }
+    if (result read = body.take(model_and_values.data(), MODEL); !read.done()) {
+        return read;
+    }
+    const std::string_view model(reinterpret_cast<const char*>(model_and_values.data()), MODEL);
+    const std::size_t channels = model == "RGB " ? 3 : model == "Gray" ? 1 : 0;
+    if (channels == 0) {
+        return not_a_palette(body.what + " is " +
+                             (model == "CMYK"   ? "CMYK, not RGB or grey"
+                              : model == "LAB " ? "Lab, not RGB or grey"
+                                                : "in no colour model ASE defines"));
+    }
+    std::array<std::uint8_t, 3> levels{};
+    std::array<std::uint8_t, TYPE> type{};
+    for (std::size_t k = 0; k < channels; ++k) {
+        std::uint8_t* const value = model_and_values.data() + MODEL + 4 * k;
+        if (result read = body.take(value, 4); !read.done()) {
+            return read;
+        }
+        if (!level_of(value, levels[k])) {
+            return not_a_palette(body.what + " holds a value that is not a number");
+        }
+    }
+    if (result read = body.take(type.data(), type.size()); !read.done()) {
+        return read;
+    }
+    if (channels == 1) {
+        levels[1] = levels[2] = levels[0];
+    }
+    return words.add(levels[0], levels[1], levels[2]);
+}
+
+// Reads the blocks that follow the header, and then the end.
+result read_blocks(byte_source& input, std::uint32_t blocks, word_output& words)
+{
+    std::size_t colours = 0;
+    std::size_t groups = 0;
+    for (std::uint64_t number = 1; number <= blocks; ++number) {
+        std::array<std::uint8_t, BLOCK_HEADER> header{};
+        const std::string block = "its block " + std::to_string(number);
+        if (result read = read_exactly(input, header.data(), header.size(), block); !read.done()) {
+            return read;
+        }
+        const std::string_view bytes(reinterpret_cast<const char*>(header.data()), header.size());
+        const std::uint32_t type = big_endian_16(bytes, 0);
+        block_body body{input, big_endian(bytes, 2), block};
+        result read;
+        if (type == colour_entry) {
+            if (++colours > ASE_ENTRIES) {
+                return not_a_palette("it has more than " + std::to_string(ASE_ENTRIES) + " colour entries");
+            }
+            body.what = "its colour entry " + std::to_string(colours);
+            read = read_colour(body, words);
+        } else if (type == group_start) {
+            body.what = "its group " + std::to_string(++groups);
+            read = body.take_name();
+        } else if (type != group_end) {
+            return not_a_palette(block + " is of a type ASE does not define");
+        }
+        if (read.done()) {
+            read = body.skip_rest();
+        }
+        if (!read.done()) {
+            return read;
+        }
+    }
+    bool ended = false;
+    if (result read = at_end(input, ended); !read.done()) {
+        return read;
+    }
+    return ended ? result{} : not_a_palette("it goes on past its last block");
+}
+
+} // namespace
+
+result write_ase(const write_request& request)
+{
+    std::vector<std::uint16_t> words;
+    if (result read = read_words_up_to(request.words, ASE_ENTRIES, "an Adobe Swatch Exchange file", words);
+        !read.done()) {
+        return read;
+    }
+    std::string file = "ASEF";
+    put_big_endian<2>(file, 1);
+    put_big_endian<2>(file, 0);
+    put_big_endian<4>(file, static_cast<std::uint32_t>(words.size() + 2));
+    std::string group;
+    put_name(group, utf16_of(request.palette_name, MOST_NAME_UNITS));
+    put_block(file, group_start, group);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        put_block(file, colour_entry, colour_body(i, decode_colour_word(words[i])));
+    }
+    put_block(file, group_end, "");
+    return request.out.write(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+}
+
+result read_ase(const read_request& request)
+{
+    buffered_source input(request.input);
+    std::array<std::uint8_t, 12> header{};
+    if (result read = read_exactly(input, header.data(), header.size(), "its header"); !read.done()) {
+        return read;
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(header.data()), header.size());
+    if (bytes.substr(0, 4) != "ASEF") {
+        return not_a_palette("it does not start with ASEF");
+    }
+    if (big_endian_16(bytes, 4) != 1) {
+        return not_a_palette("its version is " + std::to_string(big_endian_16(bytes, 4)) + "." +
+                             std::to_string(big_endian_16(bytes, 6)) + ", not 1.0");
+    }
+    // The count comes first: the words are held until every block is read.
+    word_output words(request.words, true);
+    if (result read = read_blocks(input, big_endian(bytes, 8), words); !read.done()) {
+        return read;
+    }
+    return words.finish();
+}
+
+} // namespace formats

@@ -286,7 +286,7 @@ def options_come_before_the_paths(t):
     def fault(message):
         return t.program.text(message) + t.program.usage()
 
-    formats = "one of raw, act, jasc, gpl, riff, hex, paintnet, png"
+    formats = "one of raw, act, jasc, gpl, riff, hex, paintnet, png, aco, ase"
     for args, status, stdout in [
             (["--help"], 0, t.program.usage()), (["--version"], 0, t.program.text(f"{t.program.name} {t.program.version}")),
             (["-x", "-in", "out"], 2, fault('unknown option "-x"')),

@@ -4,7 +4,7 @@
 
 // Each format's download, after the opened file's name less its extension.
 const EXPORTS = [["raw", ".pal"], ["act", ".act"], ["jasc", "-jasc.pal"], ["riff", "-riff.pal"],
-  ["gpl", ".gpl"], ["hex", ".hex"], ["paintnet", ".txt"], ["png", ".png"]];
+  ["gpl", ".gpl"], ["hex", ".hex"], ["paintnet", ".txt"], ["png", ".png"], ["aco", ".aco"], ["ase", ".ase"]];
 const SWATCH_COLUMNS = 16;
 const PICKER_COLUMNS = 32;
 const SHOWN_AT_FIRST = 256;

@@ -95,6 +95,8 @@ TEST(swatches, read_as_photoshop_and_illustrator_lay_them_out)
         {"Illustrator, in groups", ILLUSTRATOR,
          read(palette_format::hex, "ffffff\nff0000\nff0080\n808080\n").out},
         {"no blocks", ase(0, ""), ""},
+        {"version 0.1, as AnyPalette.js writes 1.0", "ASEF\x00\x00\x00\x01"s + ILLUSTRATOR.substr(8),
+         read(palette_format::hex, "ffffff\nff0000\nff0080\n808080\n").out},
     };
     for (const auto& each : cases) {
         // Told by its content under a name that says nothing, and by name.

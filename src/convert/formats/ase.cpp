@@ -221,7 +221,10 @@ result read_ase(const read_request& request)
     if (bytes.substr(0, 4) != "ASEF") {
         return not_a_palette("it does not start with ASEF");
     }
-    if (big_endian_16(bytes, 4) != 1) {
+    // 1.0, or 0.1 where a writer puts the halves the other way round, as
+    // AnyPalette.js does.
+    const std::uint32_t version = big_endian(bytes, 4);
+    if (version != 0x00010000 && version != 0x00000001) {
         return not_a_palette("its version is " + std::to_string(big_endian_16(bytes, 4)) + "." +
                              std::to_string(big_endian_16(bytes, 6)) + ", not 1.0");
     }

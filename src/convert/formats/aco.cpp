@@ -22,13 +22,21 @@ constexpr std::size_t HEADER = 4;
 constexpr std::size_t COLOUR = 10;
 constexpr std::uint32_t RGB = 0;
 
-void put_colour(std::string& file, const palette_entry& entry)
+// Stores an RGB swatch of the word, and in version 2 its name, at `at`;
+// returns where the next byte goes.
+char* store_swatch(char* at, std::uint16_t word, std::size_t index, bool named)
 {
-    put_big_endian<2>(file, RGB);
-    for (const std::uint8_t level : entry) {
-        put_big_endian<2>(file, level * 257U);
+    at = store_big_endian<2>(at, RGB);
+    for (const std::uint8_t level : decode_colour_word(word)) {
+        at = store_big_endian<2>(at, level * 257U);
     }
-    put_big_endian<2>(file, 0);
+    at = store_big_endian<2>(at, 0);
+    if (!named) {
+        return at;
+    }
+    const std::size_t units = store_swatch_name(at + 4, index);
+    store_big_endian<4>(at, static_cast<std::uint32_t>(units));
+    return at + 4 + 2 * units;
 }
 
 // The colour spaces by the names Photoshop gives them.
@@ -44,14 +52,27 @@ std::string swatch(std::size_t number)
     return "its swatch " + std::to_string(number);
 }
 
+// Reads `count` bytes of swatch `number`, or refuses it as cut short,
+// `part` naming what of it was cut.
+result take(buffered_source& input, std::uint8_t* bytes, std::size_t count, std::string_view part,
+            std::size_t number)
+{
+    std::size_t got = 0;
+    if (result read = input.read(bytes, count, got); !read.done()) {
+        return read;
+    }
+    return got == count ? result{} : not_a_palette(std::string(part) + swatch(number) + " is cut short");
+}
+
 // Reads `count` swatches, named in version 2, into `entries`.
-result read_swatches(byte_source& input, std::uint32_t count, bool named, std::vector<palette_entry>& entries)
+result read_swatches(buffered_source& input, std::uint32_t count, bool named,
+                     std::vector<palette_entry>& entries)
 {
     entries.clear();
     for (std::size_t number = 1; number <= count; ++number) {
         std::array<std::uint8_t, COLOUR + 4> bytes{};
         const std::size_t size = named ? bytes.size() : COLOUR;
-        if (result read = read_exactly(input, bytes.data(), size, swatch(number)); !read.done()) {
+        if (result read = take(input, bytes.data(), size, "", number); !read.done()) {
             return read;
         }
         const std::string_view colour(reinterpret_cast<const char*>(bytes.data()), size);
@@ -60,18 +81,22 @@ result read_swatches(byte_source& input, std::uint32_t count, bool named, std::v
             return not_a_palette(swatch(number) + " is " + space_name(space) + ", not RGB");
         }
         entries.push_back({bytes[2], bytes[4], bytes[6]});
-        if (named) {
-            const std::uint64_t name_size = 2 * std::uint64_t{big_endian(colour, COLOUR)};
-            if (result skipped = skip(input, name_size, "the name of " + swatch(number)); !skipped.done()) {
-                return skipped;
-            }
+        bool whole = true;
+        if (result skipped =
+                named ? input.skip(2 * std::uint64_t{big_endian(colour, COLOUR)}, whole) : result{};
+            !skipped.done()) {
+            return skipped;
+        }
+        if (!whole) {
+            return not_a_palette("the name of " + swatch(number) + " is cut short");
         }
     }
     return {};
 }
 
 // Reads a version's header into `version` and `count`; `where` names it.
-result read_header(byte_source& input, std::string_view where, std::uint32_t& version, std::uint32_t& count)
+result read_header(buffered_source& input, std::string_view where, std::uint32_t& version,
+                   std::uint32_t& count)
 {
     std::array<std::uint8_t, HEADER> bytes{};
     if (result read = read_exactly(input, bytes.data(), bytes.size(), where); !read.done()) {
@@ -84,7 +109,7 @@ result read_header(byte_source& input, std::string_view where, std::uint32_t& ve
 }
 
 // After version 1's swatches: the end, or version 2 with as many.
-result read_second_part(byte_source& input, std::uint32_t count, std::vector<palette_entry>& entries)
+result read_second_part(buffered_source& input, std::uint32_t count, std::vector<palette_entry>& entries)
 {
     std::array<std::uint8_t, HEADER> bytes{};
     std::size_t got = 0;
@@ -112,16 +137,14 @@ result write_aco(const write_request& request)
         return read;
     }
     std::string file;
+    // Both versions' swatches, and a name of up to 12 units.
+    file.reserve(2 * HEADER + words.size() * (2 * COLOUR + 4 + 2 * 12));
     for (const std::uint32_t version : {1U, 2U}) {
         put_big_endian<2>(file, version);
         put_big_endian<2>(file, static_cast<std::uint32_t>(words.size()));
         for (std::size_t i = 0; i < words.size(); ++i) {
-            put_colour(file, decode_colour_word(words[i]));
-            if (version == 2) {
-                const std::u16string name = swatch_name(i);
-                put_big_endian<4>(file, static_cast<std::uint32_t>(name.size() + 1));
-                put_utf16_name(file, name);
-            }
+            std::array<char, COLOUR + 4 + MOST_SWATCH_NAME> swatch{};
+            file.append(swatch.data(), store_swatch(swatch.data(), words[i], i, version == 2));
         }
     }
     return request.out.write(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());

@@ -42,35 +42,46 @@ void put_name(std::string& body, std::u16string_view name)
     put_utf16_name(body, name);
 }
 
-std::string colour_body(std::size_t index, const palette_entry& entry)
+// Appends the block of a global RGB colour of the word at `index`.
+void put_colour(std::string& file, std::size_t index, std::uint16_t word)
 {
-    std::string body;
-    put_name(body, swatch_name(index));
-    body += "RGB ";
-    for (const std::uint8_t level : entry) {
+    std::array<char, BLOCK_HEADER + NAME_COUNT + MOST_SWATCH_NAME + MODEL + 12 + TYPE> block{};
+    const std::size_t units = store_swatch_name(block.data() + BLOCK_HEADER + NAME_COUNT, index);
+    char* at = store_big_endian<2>(block.data(), colour_entry);
+    at = store_big_endian<4>(at, static_cast<std::uint32_t>(NAME_COUNT + 2 * units + MODEL + 12 + TYPE));
+    at = store_big_endian<2>(at, static_cast<std::uint32_t>(units)) + 2 * units;
+    at = std::copy_n("RGB ", MODEL, at);
+    for (const std::uint8_t level : decode_colour_word(word)) {
         const float value = static_cast<float>(level) / 255.0F;
         std::uint32_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
-        put_big_endian<4>(body, bits);
+        at = store_big_endian<4>(at, bits);
     }
-    put_big_endian<2>(body, GLOBAL);
-    return body;
+    at = store_big_endian<2>(at, GLOBAL);
+    file.append(block.data(), at);
 }
 
-// The part of a block still to read, and what it is called.
+// The part of a block still to read, and what it is: "its block ", "its
+// colour entry " or "its group ", and its number.
 struct block_body {
-    byte_source& input;
+    buffered_source& input;
     std::uint64_t left;
-    std::string what;
+    const char* kind;
+    std::size_t number;
 
+    [[nodiscard]] std::string what() const { return kind + std::to_string(number); }
     // Reads `count` of its bytes, refusing where the block or the file ends first.
     result take(std::uint8_t* bytes, std::size_t count)
     {
         if (count > left) {
-            return not_a_palette(what + " is longer than its block says");
+            return not_a_palette(what() + " is longer than its block says");
         }
         left -= count;
-        return read_exactly(input, bytes, count, what);
+        std::size_t got = 0;
+        if (result read = input.read(bytes, count, got); !read.done()) {
+            return read;
+        }
+        return got == count ? result{} : not_a_palette(what() + " is cut short");
     }
     // A name, which must end in a zero.
     result take_name()
@@ -81,18 +92,37 @@ struct block_body {
         }
         const std::uint32_t count = units[0] << 8U | units[1];
         if (count == 0) {
-            return not_a_palette("the name of " + what + " has no terminating zero");
+            return not_a_palette("the name of " + what() + " has no terminating zero");
         }
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (result read = take(units.data(), units.size()); !read.done()) {
-                return read;
-            }
+        const std::uint64_t before_last = 2 * std::uint64_t{count - 1};
+        if (before_last > left) {
+            return not_a_palette(what() + " is longer than its block says");
+        }
+        left -= before_last;
+        if (result skipped = skip_whole(before_last); !skipped.done()) {
+            return skipped;
+        }
+        if (result read = take(units.data(), units.size()); !read.done()) {
+            return read;
         }
         return units[0] == 0 && units[1] == 0
                    ? result{}
-                   : not_a_palette("the name of " + what + " has no terminating zero");
+                   : not_a_palette("the name of " + what() + " has no terminating zero");
     }
-    result skip_rest() { return skip(input, left, what); }
+    result skip_rest()
+    {
+        const std::uint64_t rest = left;
+        left = 0;
+        return skip_whole(rest);
+    }
+    result skip_whole(std::uint64_t count)
+    {
+        bool whole = false;
+        if (result skipped = input.skip(count, whole); !skipped.done()) {
+            return skipped;
+        }
+        return whole ? result{} : not_a_palette(what() + " is cut short");
+    }
 };
 
 // The level of a channel; false for a value that is not a number.
@@ -121,7 +151,7 @@ result read_colour(block_body& body, word_output& words)
     const std::string_view model(reinterpret_cast<const char*>(model_and_values.data()), MODEL);
     const std::size_t channels = model == "RGB " ? 3 : model == "Gray" ? 1 : 0;
     if (channels == 0) {
-        return not_a_palette(body.what + " is " +
+        return not_a_palette(body.what() + " is " +
                              (model == "CMYK"   ? "CMYK, not RGB or grey"
                               : model == "LAB " ? "Lab, not RGB or grey"
                                                 : "in no colour model ASE defines"));
@@ -134,7 +164,7 @@ result read_colour(block_body& body, word_output& words)
             return read;
         }
         if (!level_of(value, levels[k])) {
-            return not_a_palette(body.what + " holds a value that is not a number");
+            return not_a_palette(body.what() + " holds a value that is not a number");
         }
     }
     if (result read = body.take(type.data(), type.size()); !read.done()) {
@@ -147,31 +177,33 @@ result read_colour(block_body& body, word_output& words)
 }
 
 // Reads the blocks that follow the header, and then the end.
-result read_blocks(byte_source& input, std::uint32_t blocks, word_output& words)
+result read_blocks(buffered_source& input, std::uint32_t blocks, word_output& words)
 {
     std::size_t colours = 0;
     std::size_t groups = 0;
-    for (std::uint64_t number = 1; number <= blocks; ++number) {
+    for (std::size_t number = 1; number <= blocks; ++number) {
         std::array<std::uint8_t, BLOCK_HEADER> header{};
-        const std::string block = "its block " + std::to_string(number);
-        if (result read = read_exactly(input, header.data(), header.size(), block); !read.done()) {
+        block_body body{input, header.size(), "its block ", number};
+        if (result read = body.take(header.data(), header.size()); !read.done()) {
             return read;
         }
         const std::string_view bytes(reinterpret_cast<const char*>(header.data()), header.size());
         const std::uint32_t type = big_endian_16(bytes, 0);
-        block_body body{input, big_endian(bytes, 2), block};
+        body.left = big_endian(bytes, 2);
         result read;
         if (type == colour_entry) {
             if (++colours > ASE_ENTRIES) {
                 return not_a_palette("it has more than " + std::to_string(ASE_ENTRIES) + " colour entries");
             }
-            body.what = "its colour entry " + std::to_string(colours);
+            body.kind = "its colour entry ";
+            body.number = colours;
             read = read_colour(body, words);
         } else if (type == group_start) {
-            body.what = "its group " + std::to_string(++groups);
+            body.kind = "its group ";
+            body.number = ++groups;
             read = body.take_name();
         } else if (type != group_end) {
-            return not_a_palette(block + " is of a type ASE does not define");
+            return not_a_palette(body.what() + " is of a type ASE does not define");
         }
         if (read.done()) {
             read = body.skip_rest();
@@ -197,6 +229,8 @@ result write_ase(const write_request& request)
         return read;
     }
     std::string file = "ASEF";
+    // Each colour's block, of a name of up to 12 units.
+    file.reserve(64 + words.size() * (BLOCK_HEADER + NAME_COUNT + 2 * 12 + MODEL + 12 + TYPE));
     put_big_endian<2>(file, 1);
     put_big_endian<2>(file, 0);
     put_big_endian<4>(file, static_cast<std::uint32_t>(words.size() + 2));
@@ -204,7 +238,7 @@ result write_ase(const write_request& request)
     put_name(group, utf16_of(request.palette_name, MOST_NAME_UNITS));
     put_block(file, group_start, group);
     for (std::size_t i = 0; i < words.size(); ++i) {
-        put_block(file, colour_entry, colour_body(i, decode_colour_word(words[i])));
+        put_colour(file, i, words[i]);
     }
     put_block(file, group_end, "");
     return request.out.write(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());

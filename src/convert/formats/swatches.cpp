@@ -3,6 +3,8 @@
 #include "big_endian.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -67,34 +69,55 @@ void put_utf16_name(std::string& out, std::u16string_view name)
     put_big_endian<2>(out, 0);
 }
 
-std::u16string swatch_name(std::size_t index)
+std::size_t store_swatch_name(char* at, std::size_t index)
 {
-    const std::string digits = "Index " + std::to_string(index);
-    return {digits.begin(), digits.end()};
+    std::array<char, MOST_SWATCH_NAME / 2> name = {'I', 'n', 'd', 'e', 'x', ' '};
+    char* const end = std::to_chars(name.data() + 6, name.data() + name.size() - 1, index).ptr;
+    *end = '\0';
+    for (const char* letter = name.data(); letter <= end; ++letter) {
+        at = store_big_endian<2>(at, static_cast<std::uint8_t>(*letter));
+    }
+    return static_cast<std::size_t>(end - name.data()) + 1;
+}
+
+bool buffered_source::fill()
+{
+    if (next_ == end_ && !ended_) {
+        std::size_t filled = 0;
+        fault_ = source_.read(held_.data(), held_.size(), filled);
+        next_ = 0;
+        end_ = filled;
+        ended_ = filled < held_.size();
+    }
+    return next_ != end_;
 }
 
 result buffered_source::read(std::uint8_t* bytes, std::size_t count, std::size_t& got)
 {
     got = 0;
     while (got < count) {
-        if (next_ == end_) {
-            if (ended_) {
-                return fault_;
-            }
-            std::size_t filled = 0;
-            fault_ = source_.read(held_.data(), held_.size(), filled);
-            next_ = 0;
-            end_ = filled;
-            ended_ = filled < held_.size();
-            if (filled == 0) {
-                return fault_;
-            }
+        if (!fill()) {
+            return fault_;
         }
         const std::size_t step = std::min(count - got, end_ - next_);
         std::memcpy(bytes + got, held_.data() + next_, step);
         next_ += step;
         got += step;
     }
+    return {};
+}
+
+result buffered_source::skip(std::uint64_t count, bool& whole)
+{
+    for (whole = false; count > 0;) {
+        if (!fill()) {
+            return fault_;
+        }
+        const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(count, end_ - next_));
+        next_ += step;
+        count -= step;
+    }
+    whole = true;
     return {};
 }
 

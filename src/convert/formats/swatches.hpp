@@ -20,8 +20,13 @@ std::u16string utf16_of(std::string_view text, std::size_t most);
 // Appends `name`'s code units, big-endian, and the terminating zero.
 void put_utf16_name(std::string& out, std::u16string_view name);
 
-// The name of the swatch at `index`, from 0: "Index 0", as in a GIMP palette.
-std::u16string swatch_name(std::size_t index);
+// The most bytes store_swatch_name stores.
+constexpr std::size_t MOST_SWATCH_NAME = 2 * (6 + 20 + 1);
+
+// Stores the name of the swatch at `index`, from 0, "Index 0" as in a GIMP
+// palette, at `at`: UTF-16 big-endian and the terminating zero. Returns its
+// count of units, the zero included.
+std::size_t store_swatch_name(char* at, std::size_t index);
 
 // A source read a block at a time, for readers that take a few bytes at a
 // time from a file read straight through the system.
@@ -29,8 +34,13 @@ class buffered_source final : public byte_source {
 public:
     explicit buffered_source(byte_source& source) : source_(source), held_(BLOCK_SIZE) {}
     result read(std::uint8_t* bytes, std::size_t count, std::size_t& got) override;
+    // Drops `count` bytes; `whole` is false where the source ends first.
+    result skip(std::uint64_t count, bool& whole);
 
 private:
+    // Whether bytes are held, reading the next block when none are.
+    bool fill();
+
     static constexpr std::size_t BLOCK_SIZE = 64U << 10U;
     byte_source& source_;
     std::vector<std::uint8_t> held_;

@@ -3,6 +3,7 @@
 // named as a GIMP palette is, of one global RGB colour a word, each
 // channel a 32-bit float of level / 255. Read in any groups, in order:
 // RGB colours and grey ones, each channel snapped from round(value x 255).
+#include "ase_block.hpp"
 #include "big_endian.hpp"
 #include "codecs.hpp"
 #include "common.hpp"
@@ -61,70 +62,6 @@ void put_colour(std::string& file, std::size_t index, std::uint16_t word)
     file.append(block.data(), at);
 }
 
-// The part of a block still to read, and what it is: "its block ", "its
-// colour entry " or "its group ", and its number.
-struct block_body {
-    buffered_source& input;
-    std::uint64_t left;
-    const char* kind;
-    std::size_t number;
-
-    [[nodiscard]] std::string what() const { return kind + std::to_string(number); }
-    // Reads `count` of its bytes, refusing where the block or the file ends first.
-    result take(std::uint8_t* bytes, std::size_t count)
-    {
-        if (count > left) {
-            return not_a_palette(what() + " is longer than its block says");
-        }
-        left -= count;
-        std::size_t got = 0;
-        if (result read = input.read(bytes, count, got); !read.done()) {
-            return read;
-        }
-        return got == count ? result{} : not_a_palette(what() + " is cut short");
-    }
-    // A name, which must end in a zero.
-    result take_name()
-    {
-        std::array<std::uint8_t, 2> units{};
-        if (result read = take(units.data(), units.size()); !read.done()) {
-            return read;
-        }
-        const std::uint32_t count = units[0] << 8U | units[1];
-        if (count == 0) {
-            return not_a_palette("the name of " + what() + " has no terminating zero");
-        }
-        const std::uint64_t before_last = 2 * std::uint64_t{count - 1};
-        if (before_last > left) {
-            return not_a_palette(what() + " is longer than its block says");
-        }
-        left -= before_last;
-        if (result skipped = skip_whole(before_last); !skipped.done()) {
-            return skipped;
-        }
-        if (result read = take(units.data(), units.size()); !read.done()) {
-            return read;
-        }
-        return units[0] == 0 && units[1] == 0
-                   ? result{}
-                   : not_a_palette("the name of " + what() + " has no terminating zero");
-    }
-    result skip_rest()
-    {
-        const std::uint64_t rest = left;
-        left = 0;
-        return skip_whole(rest);
-    }
-    result skip_whole(std::uint64_t count)
-    {
-        bool whole = false;
-        if (result skipped = input.skip(count, whole); !skipped.done()) {
-            return skipped;
-        }
-        return whole ? result{} : not_a_palette(what() + " is cut short");
-    }
-};
-
 // The level of a channel; false for a value that is not a number.
 bool level_of(const std::uint8_t* bytes, std::uint8_t& level)
 {
@@ -141,7 +78,7 @@ bool level_of(const std::uint8_t* bytes, std::uint8_t& level)
 
 result read_colour(block_body& body, word_output& words)
 {
-    std::array<std::uint8_t, MODEL + 12> model_and_values{};
+    std::array<std::uint8_t, MODEL + 12 + TYPE> model_and_values{};
     if (result read = body.take_name(); !read.done()) {
         return read;
     }
@@ -156,19 +93,15 @@ result read_colour(block_body& body, word_output& words)
                               : model == "LAB " ? "Lab, not RGB or grey"
                                                 : "in no colour model ASE defines"));
     }
+    // The channels and the colour type, which is not needed.
+    if (result read = body.take(model_and_values.data() + MODEL, 4 * channels + TYPE); !read.done()) {
+        return read;
+    }
     std::array<std::uint8_t, 3> levels{};
-    std::array<std::uint8_t, TYPE> type{};
     for (std::size_t k = 0; k < channels; ++k) {
-        std::uint8_t* const value = model_and_values.data() + MODEL + 4 * k;
-        if (result read = body.take(value, 4); !read.done()) {
-            return read;
-        }
-        if (!level_of(value, levels[k])) {
+        if (!level_of(model_and_values.data() + MODEL + 4 * k, levels[k])) {
             return not_a_palette(body.what() + " holds a value that is not a number");
         }
-    }
-    if (result read = body.take(type.data(), type.size()); !read.done()) {
-        return read;
     }
     if (channels == 1) {
         levels[1] = levels[2] = levels[0];

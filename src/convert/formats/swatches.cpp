@@ -92,7 +92,7 @@ bool buffered_source::fill()
     return next_ != end_;
 }
 
-result buffered_source::read(std::uint8_t* bytes, std::size_t count, std::size_t& got)
+result buffered_source::read_on(std::uint8_t* bytes, std::size_t count, std::size_t& got)
 {
     got = 0;
     while (got < count) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,13 +34,24 @@ std::size_t store_swatch_name(char* at, std::size_t index);
 class buffered_source final : public byte_source {
 public:
     explicit buffered_source(byte_source& source) : source_(source), held_(BLOCK_SIZE) {}
-    result read(std::uint8_t* bytes, std::size_t count, std::size_t& got) override;
+    // From the block held where it holds them all, the readers' usual case.
+    result read(std::uint8_t* bytes, std::size_t count, std::size_t& got) override
+    {
+        if (count > end_ - next_) {
+            return read_on(bytes, count, got);
+        }
+        std::memcpy(bytes, held_.data() + next_, count);
+        next_ += count;
+        got = count;
+        return {};
+    }
     // Drops `count` bytes; `whole` is false where the source ends first.
     result skip(std::uint64_t count, bool& whole);
 
 private:
     // Whether bytes are held, reading the next block when none are.
     bool fill();
+    result read_on(std::uint8_t* bytes, std::size_t count, std::size_t& got);
 
     static constexpr std::size_t BLOCK_SIZE = 64U << 10U;
     byte_source& source_;

@@ -4,6 +4,7 @@
 #ifndef PALCONV_CONVERT_BIG_ENDIAN_HPP
 #define PALCONV_CONVERT_BIG_ENDIAN_HPP
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,22 +32,22 @@ inline std::uint32_t big_endian_16(std::string_view bytes, std::size_t offset)
     return big_endian_of<2>(bytes, offset);
 }
 
-// Stores the low BYTES bytes of `value` at `at`, most significant first;
+// Stores the low BYTES bytes of `value` at `out`, most significant first;
 // returns where the next byte goes.
-template <std::size_t BYTES> char* store_big_endian(char* at, std::uint32_t value)
+template <std::size_t BYTES> char* store_big_endian(char* out, std::uint32_t value)
 {
     static_assert(BYTES >= 1 && BYTES <= 4);
     for (std::size_t i = BYTES; i-- > 0;) {
-        *at++ = static_cast<char>(value >> (8 * i) & 0xFFU);
+        *out++ = static_cast<char>(value >> (8 * i) & 0xFFU);
     }
-    return at;
+    return out;
 }
 
 // Appends the low BYTES bytes of `value`, most significant first.
 template <std::size_t BYTES> void put_big_endian(std::string& out, std::uint32_t value)
 {
-    char bytes[BYTES];
-    out.append(bytes, store_big_endian<BYTES>(bytes, value));
+    std::array<char, BYTES> bytes{};
+    out.append(bytes.data(), store_big_endian<BYTES>(bytes.data(), value));
 }
 
 #endif

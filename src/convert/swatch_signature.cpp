@@ -13,36 +13,36 @@ constexpr std::uint64_t LEAST_NAMED = COLOUR + 4;
 // The largest number ACO gives a colour space (HKS).
 constexpr std::uint32_t LAST_SPACE = 10;
 
-bool known_space(std::string_view head, std::uint64_t at)
+bool known_space(std::string_view head, std::uint64_t offset)
 {
-    return at + 2 > head.size() || big_endian_16(head, at) <= LAST_SPACE;
+    return offset + 2 > head.size() || big_endian_16(head, offset) <= LAST_SPACE;
 }
 
-// The version 1 swatches from `at`, as far as the head shows them.
-bool plain_swatches(std::string_view head, std::uint64_t at, std::uint32_t count)
+// The version 1 swatches from `offset`, as far as the head shows them.
+bool plain_swatches(std::string_view head, std::uint64_t offset, std::uint32_t count)
 {
-    for (std::uint32_t i = 0; i < count && at < head.size(); ++i, at += COLOUR) {
-        if (!known_space(head, at)) {
+    for (std::uint32_t i = 0; i < count && offset < head.size(); ++i, offset += COLOUR) {
+        if (!known_space(head, offset)) {
             return false;
         }
     }
     return true;
 }
 
-// The version 2 swatches from `at`: those the head shows in known spaces,
+// The version 2 swatches from `offset`: those the head shows in known spaces,
 // the rest fitting, and the last ending the file.
-bool named_swatches(std::string_view head, std::uint64_t at, std::uint32_t count, std::uint64_t size)
+bool named_swatches(std::string_view head, std::uint64_t offset, std::uint32_t count, std::uint64_t size)
 {
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (at + LEAST_NAMED > head.size()) {
-            return at + (count - i) * LEAST_NAMED <= size;
+        if (offset + LEAST_NAMED > head.size()) {
+            return offset + (count - i) * LEAST_NAMED <= size;
         }
-        if (!known_space(head, at)) {
+        if (!known_space(head, offset)) {
             return false;
         }
-        at += LEAST_NAMED + 2 * std::uint64_t{big_endian(head, at + COLOUR)};
+        offset += LEAST_NAMED + 2 * std::uint64_t{big_endian(head, offset + COLOUR)};
     }
-    return at == size;
+    return offset == size;
 }
 
 } // namespace

@@ -22,21 +22,23 @@ constexpr std::size_t HEADER = 4;
 constexpr std::size_t COLOUR = 10;
 constexpr std::uint32_t RGB = 0;
 
-// Stores an RGB swatch of the word, and in version 2 its name, at `at`;
+// Stores an RGB swatch of the word, and in version 2 its name, at `place`;
 // returns where the next byte goes.
-char* store_swatch(char* at, std::uint16_t word, std::size_t index, bool named)
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the word, then its index
+char* store_swatch(char* place, std::uint16_t word, std::size_t index, bool named)
 {
-    at = store_big_endian<2>(at, RGB);
+    place = store_big_endian<2>(place, RGB);
     for (const std::uint8_t level : decode_colour_word(word)) {
-        at = store_big_endian<2>(at, level * 257U);
+        // cppcheck-suppress useStlAlgorithm ; one store a channel reads plainer
+        place = store_big_endian<2>(place, level * 257U);
     }
-    at = store_big_endian<2>(at, 0);
+    place = store_big_endian<2>(place, 0);
     if (!named) {
-        return at;
+        return place;
     }
-    const std::size_t units = store_swatch_name(at + 4, index);
-    store_big_endian<4>(at, static_cast<std::uint32_t>(units));
-    return at + 4 + 2 * units;
+    const std::size_t units = store_swatch_name(place + 4, index);
+    store_big_endian<4>(place, static_cast<std::uint32_t>(units));
+    return place + 4 + 2 * units;
 }
 
 // The colour spaces by the names Photoshop gives them.
@@ -95,6 +97,7 @@ result read_swatches(buffered_source& input, std::uint32_t count, bool named,
 }
 
 // Reads a version's header into `version` and `count`; `where` names it.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): in the order the header holds them
 result read_header(buffered_source& input, std::string_view where, std::uint32_t& version,
                    std::uint32_t& count)
 {
@@ -138,7 +141,8 @@ result write_aco(const write_request& request)
     }
     std::string file;
     // Both versions' swatches, and a name of up to 12 units.
-    file.reserve(2 * HEADER + words.size() * (2 * COLOUR + 4 + 2 * 12));
+    constexpr std::size_t SHORT_NAME = std::size_t{2} * 12;
+    file.reserve(2 * HEADER + words.size() * (2 * COLOUR + 4 + SHORT_NAME));
     for (const std::uint32_t version : {1U, 2U}) {
         put_big_endian<2>(file, version);
         put_big_endian<2>(file, static_cast<std::uint32_t>(words.size()));

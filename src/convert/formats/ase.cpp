@@ -44,22 +44,24 @@ void put_name(std::string& body, std::u16string_view name)
 }
 
 // Appends the block of a global RGB colour of the word at `index`.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the index, then its word
 void put_colour(std::string& file, std::size_t index, std::uint16_t word)
 {
     std::array<char, BLOCK_HEADER + NAME_COUNT + MOST_SWATCH_NAME + MODEL + 12 + TYPE> block{};
     const std::size_t units = store_swatch_name(block.data() + BLOCK_HEADER + NAME_COUNT, index);
-    char* at = store_big_endian<2>(block.data(), colour_entry);
-    at = store_big_endian<4>(at, static_cast<std::uint32_t>(NAME_COUNT + 2 * units + MODEL + 12 + TYPE));
-    at = store_big_endian<2>(at, static_cast<std::uint32_t>(units)) + 2 * units;
-    at = std::copy_n("RGB ", MODEL, at);
+    char* place = store_big_endian<2>(block.data(), colour_entry);
+    place =
+        store_big_endian<4>(place, static_cast<std::uint32_t>(NAME_COUNT + 2 * units + MODEL + 12 + TYPE));
+    place = store_big_endian<2>(place, static_cast<std::uint32_t>(units)) + 2 * units;
+    place = std::copy_n("RGB ", MODEL, place);
     for (const std::uint8_t level : decode_colour_word(word)) {
         const float value = static_cast<float>(level) / 255.0F;
         std::uint32_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
-        at = store_big_endian<4>(at, bits);
+        place = store_big_endian<4>(place, bits);
     }
-    at = store_big_endian<2>(at, GLOBAL);
-    file.append(block.data(), at);
+    place = store_big_endian<2>(place, GLOBAL);
+    file.append(block.data(), place);
 }
 
 // The level of a channel; false for a value that is not a number.
@@ -163,7 +165,8 @@ result write_ase(const write_request& request)
     }
     std::string file = "ASEF";
     // Each colour's block, of a name of up to 12 units.
-    file.reserve(64 + words.size() * (BLOCK_HEADER + NAME_COUNT + 2 * 12 + MODEL + 12 + TYPE));
+    constexpr std::size_t SHORT_NAME = std::size_t{2} * 12;
+    file.reserve(64 + words.size() * (BLOCK_HEADER + NAME_COUNT + SHORT_NAME + MODEL + 12 + TYPE));
     put_big_endian<2>(file, 1);
     put_big_endian<2>(file, 0);
     put_big_endian<4>(file, static_cast<std::uint32_t>(words.size() + 2));

@@ -43,7 +43,7 @@ struct block_body {
         if (result read = take(units.data(), units.size()); !read.done()) {
             return read;
         }
-        const std::uint32_t count = units[0] << 8U | units[1];
+        const std::uint32_t count = static_cast<std::uint32_t>(units[0]) << 8U | units[1];
         if (count == 0) {
             return not_a_palette("the name of " + what() + " has no terminating zero");
         }

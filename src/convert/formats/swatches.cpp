@@ -24,7 +24,7 @@ char32_t take_character(std::string_view& text)
                                : lead >= 0xE0 && lead < 0xF0 ? 3
                                : lead >= 0xF0 && lead < 0xF5 ? 4
                                                              : 0;
-    constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
+    constexpr std::array<char32_t, 5> SMALLEST = {0, 0, 0x80, 0x800, 0x10000};
     char32_t character = length == 1 ? lead : lead & (0x7FU >> length);
     for (std::size_t i = 1; i < length; ++i) {
         const auto next = i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0U;
@@ -69,13 +69,13 @@ void put_utf16_name(std::string& out, std::u16string_view name)
     put_big_endian<2>(out, 0);
 }
 
-std::size_t store_swatch_name(char* at, std::size_t index)
+std::size_t store_swatch_name(char* place, std::size_t index)
 {
     std::array<char, MOST_SWATCH_NAME / 2> name = {'I', 'n', 'd', 'e', 'x', ' '};
     char* const end = std::to_chars(name.data() + 6, name.data() + name.size() - 1, index).ptr;
     *end = '\0';
     for (const char* letter = name.data(); letter <= end; ++letter) {
-        at = store_big_endian<2>(at, static_cast<std::uint8_t>(*letter));
+        place = store_big_endian<2>(place, static_cast<std::uint8_t>(*letter));
     }
     return static_cast<std::size_t>(end - name.data()) + 1;
 }

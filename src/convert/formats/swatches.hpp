@@ -22,12 +22,12 @@ std::u16string utf16_of(std::string_view text, std::size_t most);
 void put_utf16_name(std::string& out, std::u16string_view name);
 
 // The most bytes store_swatch_name stores.
-constexpr std::size_t MOST_SWATCH_NAME = 2 * (6 + 20 + 1);
+constexpr std::size_t MOST_SWATCH_NAME = std::size_t{2} * (6 + 20 + 1);
 
 // Stores the name of the swatch at `index`, from 0, "Index 0" as in a GIMP
-// palette, at `at`: UTF-16 big-endian and the terminating zero. Returns its
+// palette, at `place`: UTF-16 big-endian and the terminating zero. Returns its
 // count of units, the zero included.
-std::size_t store_swatch_name(char* at, std::size_t index);
+std::size_t store_swatch_name(char* place, std::size_t index);
 
 // A source read a block at a time, for readers that take a few bytes at a
 // time from a file read straight through the system.

@@ -13,9 +13,20 @@ constexpr std::uint64_t LEAST_NAMED = COLOUR + 4;
 // The largest number ACO gives a colour space (HKS).
 constexpr std::uint32_t LAST_SPACE = 10;
 
+// The numbers at an offset checked to lie within the head.
+std::uint32_t head_16(std::string_view head, std::uint64_t offset)
+{
+    return big_endian_16(head, static_cast<std::size_t>(offset));
+}
+
+std::uint32_t head_32(std::string_view head, std::uint64_t offset)
+{
+    return big_endian(head, static_cast<std::size_t>(offset));
+}
+
 bool known_space(std::string_view head, std::uint64_t offset)
 {
-    return offset + 2 > head.size() || big_endian_16(head, offset) <= LAST_SPACE;
+    return offset + 2 > head.size() || head_16(head, offset) <= LAST_SPACE;
 }
 
 // The version 1 swatches from `offset`, as far as the head shows them.
@@ -40,7 +51,7 @@ bool named_swatches(std::string_view head, std::uint64_t offset, std::uint32_t c
         if (!known_space(head, offset)) {
             return false;
         }
-        offset += LEAST_NAMED + 2 * std::uint64_t{big_endian(head, offset + COLOUR)};
+        offset += LEAST_NAMED + 2 * std::uint64_t{head_32(head, offset + COLOUR)};
     }
     return offset == size;
 }
@@ -73,7 +84,7 @@ bool is_aco(std::string_view head, std::optional<std::uint64_t> size)
     if (table_end + HEADER > head.size()) {
         return *size >= table_end + HEADER + LEAST_NAMED * count;
     }
-    return big_endian_16(head, table_end) == 2 && big_endian_16(head, table_end + 2) == count &&
+    return head_16(head, table_end) == 2 && head_16(head, table_end + 2) == count &&
            named_swatches(head, table_end + HEADER, count, *size);
 }
 

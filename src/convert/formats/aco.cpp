@@ -96,13 +96,12 @@ result read_swatches(buffered_source& input, std::uint32_t count, bool named,
     return {};
 }
 
-// Reads a version's header into `version` and `count`; `where` names it.
+// Reads the first header into `version` and `count`.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): in the order the header holds them
-result read_header(buffered_source& input, std::string_view where, std::uint32_t& version,
-                   std::uint32_t& count)
+result read_header(buffered_source& input, std::uint32_t& version, std::uint32_t& count)
 {
     std::array<std::uint8_t, HEADER> bytes{};
-    if (result read = read_exactly(input, bytes.data(), bytes.size(), where); !read.done()) {
+    if (result read = read_exactly(input, bytes.data(), bytes.size(), "its header"); !read.done()) {
         return read;
     }
     const std::string_view header(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -159,7 +158,7 @@ result read_aco(const read_request& request)
     buffered_source input(request.input);
     std::uint32_t version = 0;
     std::uint32_t count = 0;
-    if (result read = read_header(input, "its header", version, count); !read.done()) {
+    if (result read = read_header(input, version, count); !read.done()) {
         return read;
     }
     if (version != 1 && version != 2) {

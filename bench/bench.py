@@ -3,7 +3,8 @@
 
 python3 bench/bench.py [MODE] [--build DIR] [--pin CPU]: MODE is all (the
 default: every row of the README's table), throughput (the large inputs
-and the instruction counts), formats (the text formats there and back),
+and the instruction counts), formats (the text formats and Adobe's
+swatches there and back),
 startup (the small inputs, where start-up is all there is), frames (how
 deep palconv's write sits, as bench/frames.py) or web (the page and its
 module, as bench/web.py, with its options after the mode). --build takes a
@@ -17,9 +18,10 @@ that the machine's drift hits both sides alike:
     ready buffer, no computation) on a large random input;
   - the straightforward per-word conversion on the same input;
   - unpalconv against the I/O floor of its own output on a large palette;
-  - palconv writing each text palette, and unpalconv reading it back, each
-    against the I/O floor, and unpalconv reading GIMP lines of unaligned
-    numbers against aligned ones, as bench/text_formats.py says;
+  - palconv writing each text palette and swatch file, and unpalconv
+    reading it back, each against the I/O floor, and unpalconv reading GIMP
+    lines of unaligned numbers against aligned ones, as
+    bench/text_formats.py says;
 then count instructions per colour word and per palette entry with
 callgrind, for the programs and for their builds with only the portable
 loop, and have the kernel report peak memory for a large and a small input.

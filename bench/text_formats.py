@@ -1,4 +1,4 @@
-"""The text palettes both ways: palconv writing each from random colour
+"""The text palettes, and Adobe's swatch files, both ways: palconv writing each from random colour
 words and unpalconv reading it back, each against the I/O floor for the
 same bytes; and unpalconv reading GIMP lines of unaligned numbers
 ("1 2 3") against as many bytes of aligned ones ("  1   2   3")."""
@@ -9,11 +9,14 @@ from common import MIB, alternate, peak_memory, run, write_random
 
 # The most entries a JASC palette holds.
 JASC_ENTRIES = 65535
-# The text formats, each with its input's name, its size in words, and the
-# alternating pairs it takes: a JASC palette is small enough that start-up
-# is much of it, and needs more pairs for a steady median.
+# The text formats, and the swatch formats that count their swatches first,
+# each with its input's name, its size in words, and the alternating pairs
+# it takes: a JASC palette, and an ACO or ASE of as many swatches, is small
+# enough that start-up is much of it, and needs more pairs for a steady
+# median.
 TEXT_FORMATS = {"gpl": ("64MiB", 32 * MIB, 1), "hex": ("64MiB", 32 * MIB, 1),
-                "paintnet": ("64MiB", 32 * MIB, 1), "jasc": ("jasc", JASC_ENTRIES, 25)}
+                "paintnet": ("64MiB", 32 * MIB, 1), "jasc": ("jasc", JASC_ENTRIES, 25),
+                "aco": ("jasc", JASC_ENTRIES, 25), "ase": ("jasc", JASC_ENTRIES, 25)}
 
 
 def measure(args, build, d):

@@ -20,7 +20,7 @@ class decoder;
 // programs' own decoder or the browser's.
 using picture_decoder = formats::png::decoder;
 
-enum class palette_format { raw, act, jasc, gpl, riff, hex, paintnet, png };
+enum class palette_format { raw, act, jasc, gpl, riff, hex, paintnet, png, aco, ase };
 
 // The format a --format NAME means, or none for a name that is no format's.
 std::optional<palette_format> palette_format_named(std::string_view name);
@@ -30,8 +30,8 @@ std::string_view palette_format_names();
 
 // The format of a file of that name, as palconv writes it without
 // --format and as unpalconv reads it where the first bytes have not told:
-// gpl, hex, png or paintnet for a name that ends in .gpl, .hex, .png or
-// .txt in any case, raw for every other name.
+// gpl, hex, png, paintnet, aco or ase for a name that ends in .gpl, .hex,
+// .png, .txt, .aco or .ase in any case, raw for every other name.
 palette_format palette_format_for_output(std::string_view file_name);
 
 // Writes one entry for each colour word of `words` (two bytes, low byte

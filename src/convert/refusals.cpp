@@ -35,9 +35,9 @@ constexpr std::array<picture_name, 7> UNWRITTEN_PICTURES = {{
 
 } // namespace
 
-result check_colour_words(std::string_view head)
+result check_colour_words(std::string_view head, std::optional<std::uint64_t> size)
 {
-    const file_kind kind = kind_of_head(head);
+    const file_kind kind = kind_of_head(head, size);
     if (is_text(kind)) {
         return result::refused("is " + std::string(kind_name(kind)) + ", not colour words");
     }
@@ -63,9 +63,9 @@ result check_palette(palette_format told, std::string_view head)
     return {};
 }
 
-result check_replaced(std::string_view head)
+result check_replaced(std::string_view head, std::optional<std::uint64_t> size)
 {
-    const file_kind kind = kind_of_head(head);
+    const file_kind kind = kind_of_head(head, size);
     if (!is_picture(kind) && !is_palette(kind) && !is_text(kind)) {
         return {};
     }

@@ -11,13 +11,16 @@
 #include "formats.hpp"
 #include "result.hpp"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 // Done, or the refusal of colour words whose first bytes `head` are a
 // palette or a picture that unpalconv reads:
 // `is a PNG picture, not colour words (unpalconv reads it)`; or text, in
-// UTF-8 or UTF-16: `is text, not colour words`.
-result check_colour_words(std::string_view head);
+// UTF-8 or UTF-16: `is text, not colour words`. `size`, where known, is
+// the input's, which tells an Adobe Color Swatch file.
+result check_colour_words(std::string_view head, std::optional<std::uint64_t> size = std::nullopt);
 
 // Done, or the refusal of a palette told as `told` (not forced by
 // --format) whose first bytes `head` are a picture other than PNG, whatever
@@ -25,10 +28,10 @@ result check_colour_words(std::string_view head);
 result check_palette(palette_format told, std::string_view head);
 
 // Done, or the refusal to replace an output whose first bytes `head` are a
-// palette, a picture or text:
+// palette, a picture or text, `size` being the output's where known:
 // `won't replace "colours.png": it holds a PNG picture, not colour words`,
 // `won't replace "colours.hex": it holds text, not colour words`.
-result check_replaced(std::string_view head);
+result check_replaced(std::string_view head, std::optional<std::uint64_t> size = std::nullopt);
 
 // Done, or the refusal to write a raw palette into a file whose name
 // `file_name` is for a picture palconv does not write, such as photo.jpg.

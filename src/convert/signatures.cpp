@@ -2,6 +2,7 @@
 #include "signatures.hpp"
 
 #include "bytes.hpp"
+#include "swatch_signature.hpp"
 #include "text_signature.hpp"
 
 #include <algorithm>
@@ -62,41 +63,52 @@ bool is_tiff(std::string_view head)
            starts_with(head, "MM\0+"sv);
 }
 
+using file_size = std::optional<std::uint64_t>;
+
 struct signature {
     file_kind kind;
     // cppcheck-suppress unusedStructMember ; read through kind_name's search
     std::string_view name;
-    bool (*told_by)(std::string_view head);
+    bool (*told_by)(std::string_view head, file_size size);
 };
 
 // In the order they are asked: the palettes before text, which they are too.
-constexpr std::array<signature, 11> signatures = {{
+constexpr std::array<signature, 13> signatures = {{
     {file_kind::png, "a PNG picture",
-     [](std::string_view head) { return starts_with(head, "\x89PNG\r\n\x1A\n"); }},
+     [](std::string_view head, file_size /*size*/) { return starts_with(head, "\x89PNG\r\n\x1A\n"); }},
     {file_kind::gimp_palette, "a GIMP palette",
-     [](std::string_view head) { return starts_after_mark(head, "GIMP Palette"); }},
+     [](std::string_view head, file_size /*size*/) { return starts_after_mark(head, "GIMP Palette"); }},
     {file_kind::jasc_palette, "a JASC-PAL palette",
-     [](std::string_view head) { return starts_after_mark(head, "JASC-PAL"); }},
+     [](std::string_view head, file_size /*size*/) { return starts_after_mark(head, "JASC-PAL"); }},
     {file_kind::riff_palette, "a RIFF palette",
-     [](std::string_view head) { return is_riff_of(head, "PAL "); }},
+     [](std::string_view head, file_size /*size*/) { return is_riff_of(head, "PAL "); }},
+    {file_kind::aco_palette, "an Adobe Color Swatch file", is_aco},
+    {file_kind::ase_palette, "an Adobe Swatch Exchange file",
+     [](std::string_view head, file_size /*size*/) { return is_ase(head); }},
     {file_kind::jpeg, "a JPEG picture",
-     [](std::string_view head) { return starts_with(head, "\xFF\xD8\xFF"); }},
+     [](std::string_view head, file_size /*size*/) { return starts_with(head, "\xFF\xD8\xFF"); }},
     {file_kind::gif, "a GIF picture",
-     [](std::string_view head) { return starts_with(head, "GIF87a") || starts_with(head, "GIF89a"); }},
-    {file_kind::bmp, "a BMP picture", is_bmp},
-    {file_kind::webp, "a WebP picture", [](std::string_view head) { return is_riff_of(head, "WEBP"); }},
-    {file_kind::tiff, "a TIFF picture", is_tiff},
-    {file_kind::utf16_text, "UTF-16 text", is_utf16_text},
-    {file_kind::text, "text", is_utf8_text},
+     [](std::string_view head, file_size /*size*/) {
+         return starts_with(head, "GIF87a") || starts_with(head, "GIF89a");
+     }},
+    {file_kind::bmp, "a BMP picture", [](std::string_view head, file_size /*size*/) { return is_bmp(head); }},
+    {file_kind::webp, "a WebP picture",
+     [](std::string_view head, file_size /*size*/) { return is_riff_of(head, "WEBP"); }},
+    {file_kind::tiff, "a TIFF picture",
+     [](std::string_view head, file_size /*size*/) { return is_tiff(head); }},
+    {file_kind::utf16_text, "UTF-16 text",
+     [](std::string_view head, file_size /*size*/) { return is_utf16_text(head); }},
+    {file_kind::text, "text", [](std::string_view head, file_size /*size*/) { return is_utf8_text(head); }},
 }};
 
 } // namespace
 
-file_kind kind_of_head(std::string_view head)
+file_kind kind_of_head(std::string_view head, std::optional<std::uint64_t> size)
 {
     head = head.substr(0, SIGNATURE_HEAD_SIZE);
-    const auto* found = std::find_if(signatures.begin(), signatures.end(),
-                                     [head](const signature& entry) { return entry.told_by(head); });
+    const auto* found =
+        std::find_if(signatures.begin(), signatures.end(),
+                     [head, size](const signature& entry) { return entry.told_by(head, size); });
     return found == signatures.end() ? file_kind::other : found->kind;
 }
 
@@ -116,7 +128,8 @@ bool is_picture(file_kind kind)
 bool is_palette(file_kind kind)
 {
     return kind == file_kind::gimp_palette || kind == file_kind::jasc_palette ||
-           kind == file_kind::riff_palette;
+           kind == file_kind::riff_palette || kind == file_kind::aco_palette ||
+           kind == file_kind::ase_palette;
 }
 
 bool is_read_back(file_kind kind)

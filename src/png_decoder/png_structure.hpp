@@ -5,6 +5,7 @@
 #ifndef PALCONV_PNG_DECODER_PNG_STRUCTURE_HPP
 #define PALCONV_PNG_DECODER_PNG_STRUCTURE_HPP
 
+#include "big_endian.hpp"
 #include "formats/png.hpp"
 #include "result.hpp"
 
@@ -42,16 +43,6 @@ struct layout {
     std::size_t undecodable_before = 0;
     std::size_t undecodable_after = 0;
 };
-
-// The big-endian number in the four bytes of `bytes` at `offset`.
-inline std::uint32_t big_endian(std::string_view bytes, std::size_t offset)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = offset; i < offset + 4; ++i) {
-        value = value << 8U | static_cast<std::uint8_t>(bytes[i]);
-    }
-    return value;
-}
 
 // Whether the four bytes of a chunk's type are all letters.
 inline bool is_letters(std::string_view type)

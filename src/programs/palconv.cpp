@@ -62,10 +62,7 @@ int run_converter(int argc, const arg_char* const* argv)
         file_source file(ends.input.get());
         peeking_source input(file);
         file_end palette(ends, ".palconv-");
-        // Only a range is checked against the input's size.
-        const std::optional<std::uint64_t> size =
-            parsed.offset ? platform::bytes_left(ends.input.get()) : std::nullopt;
-        palconv_ends run = {input, size, ends.output_name, palette};
+        palconv_ends run = {input, platform::bytes_left(ends.input.get()), ends.output_name, palette};
         outcome = within_memory([&] { return run_palconv(request_of(parsed), run); });
     }
     return exit_status(outcome, ends, PALCONV);

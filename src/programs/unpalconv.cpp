@@ -45,7 +45,7 @@ class file_to_replace final : public old_output {
 public:
     explicit file_to_replace(const run_ends& ends) : ends_(ends) {}
 
-    std::optional<std::string> head() override
+    std::optional<first_bytes> head() override
     {
         if (ends_.into &&
             platform::same_file(platform::identity_of(ends_.into.get()), ends_.output.identity)) {
@@ -55,13 +55,14 @@ public:
         if (!replaced) {
             return std::nullopt;
         }
-        std::string first(SIGNATURE_HEAD_SIZE, '\0');
+        // Its size before the read, which moves on from where it is.
+        first_bytes first{std::string(SIGNATURE_HEAD_SIZE, '\0'), platform::bytes_left(replaced.get())};
         std::size_t got = 0;
         file_source file(replaced.get());
-        if (!file.read(reinterpret_cast<std::uint8_t*>(first.data()), first.size(), got).done()) {
+        if (!file.read(reinterpret_cast<std::uint8_t*>(first.head.data()), first.head.size(), got).done()) {
             return std::nullopt;
         }
-        first.resize(got);
+        first.head.resize(got);
         return first;
     }
 

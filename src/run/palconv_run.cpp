@@ -14,7 +14,7 @@ result check_words(const palconv_request& request, palconv_ends& ends)
     if (!ends.input.peek(SIGNATURE_HEAD_SIZE, head).done()) {
         return {};
     }
-    return check_colour_words(head);
+    return check_colour_words(head, ends.input_size);
 }
 
 } // namespace

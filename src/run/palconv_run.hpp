@@ -22,7 +22,8 @@ struct palconv_request {
 // The two ends of the run, as the host has opened them.
 struct palconv_ends {
     peeking_source& input;
-    // The input's size, where known before reading.
+    // The input's size, where known before reading: it tells a range past
+    // the end, and an Adobe Color Swatch file.
     std::optional<std::uint64_t> input_size;
     // The output file's name as stored, which chooses a format and names a
     // GIMP palette; empty for standard output.

@@ -10,8 +10,8 @@ result check_replaced_output(old_output* replaced)
         return {};
     }
     // What cannot be read cannot be judged, and is replaced as ever.
-    const std::optional<std::string> head = replaced->head();
-    return head ? check_replaced(*head) : result{};
+    const std::optional<old_output::first_bytes> old = replaced->head();
+    return old ? check_replaced(old->head, old->size) : result{};
 }
 
 result check_into(const unpalconv_ends& ends, const word_range& range)

@@ -30,11 +30,14 @@ struct into_file {
 // the file patched into is known to hold the range.
 class old_output {
 public:
-    // The first SIGNATURE_HEAD_SIZE bytes, or all of a shorter file, of an
-    // output that the run would replace and that is not the file patched
-    // into; none where there is no such file, or it cannot be read, which
-    // leaves nothing to judge.
-    virtual std::optional<std::string> head() = 0;
+    struct first_bytes {
+        std::string head;                  // SIGNATURE_HEAD_SIZE, or all of a shorter file
+        std::optional<std::uint64_t> size; // where known
+    };
+    // The first bytes of an output that the run would replace and that is
+    // not the file patched into; none where there is no such file, or it
+    // cannot be read, which leaves nothing to judge.
+    virtual std::optional<first_bytes> head() = 0;
 
 protected:
     old_output() = default;

@@ -6,7 +6,7 @@
 
 // Each format's download, after the opened file's name less its extension.
 const EXPORTS = [["raw", ".pal"], ["act", ".act"], ["jasc", "-jasc.pal"], ["riff", "-riff.pal"],
-  ["gpl", ".gpl"], ["hex", ".hex"], ["paintnet", ".txt"], ["png", ".png"]];
+  ["gpl", ".gpl"], ["hex", ".hex"], ["paintnet", ".txt"], ["png", ".png"], ["aco", ".aco"], ["ase", ".ase"]];
 const SHOWN_AT_FIRST = 256;
 
 const $ = (id) => document.getElementById(id);

@@ -68,6 +68,17 @@ inline written read(std::optional<palette_format> format, const bytes& palette,
     return read_from(format, source, name);
 }
 
+// `text`, ASCII, as UTF-16 big-endian with its terminating zero.
+inline bytes utf16z(std::string_view text)
+{
+    bytes units;
+    for (const char letter : text) {
+        units += '\0';
+        units += letter;
+    }
+    return units + "\0\0"s;
+}
+
 struct fixture {
     palette_format format;
     bytes palette; // the fixture's three words in this format
@@ -85,6 +96,28 @@ inline std::vector<fixture> fixtures()
                                "\x00\x20\x4A\x00\xFF\xBD\x94\x00\xFF\xFF\xFF\x00"s},
         {palette_format::hex, "00204a\nffbd94\nffffff\n"},
         {palette_format::paintnet, "; paint.net Palette File\r\nFF00204A\r\nFFFFBD94\r\nFFFFFFFF\r\n"},
+        // Version 1, then version 2 with names; RGB, each level x 257.
+        {palette_format::aco,
+         "\x00\x01\x00\x03"
+         "\x00\x00\x00\x00\x20\x20\x4A\x4A\x00\x00"
+         "\x00\x00\xFF\xFF\xBD\xBD\x94\x94\x00\x00"
+         "\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF\x00\x00"
+         "\x00\x02\x00\x03"
+         "\x00\x00\x00\x00\x20\x20\x4A\x4A\x00\x00\x00\x00\x00\x08"s +
+             utf16z("Index 0") + "\x00\x00\xFF\xFF\xBD\xBD\x94\x94\x00\x00\x00\x00\x00\x08"s +
+             utf16z("Index 1") + "\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF\x00\x00\x00\x00\x00\x08"s +
+             utf16z("Index 2")},
+        // Five blocks: the group, named as the GIMP palette is, its three
+        // global RGB colours of level / 255 as floats, and its end.
+        {palette_format::ase,
+         "ASEF\x00\x01\x00\x00\x00\x00\x00\x05"
+         "\xC0\x01\x00\x00\x00\x12\x00\x08"s +
+             utf16z("fixture") + "\x00\x01\x00\x00\x00\x24\x00\x08"s + utf16z("Index 0") +
+             "RGB \x00\x00\x00\x00\x3E\x00\x80\x81\x3E\x94\x94\x95\x00\x00"s +
+             "\x00\x01\x00\x00\x00\x24\x00\x08"s + utf16z("Index 1") +
+             "RGB \x3F\x80\x00\x00\x3F\x3D\xBD\xBE\x3F\x14\x94\x95\x00\x00"s +
+             "\x00\x01\x00\x00\x00\x24\x00\x08"s + utf16z("Index 2") +
+             "RGB \x3F\x80\x00\x00\x3F\x80\x00\x00\x3F\x80\x00\x00\x00\x00"s + "\xC0\x02\x00\x00\x00\x00"s},
     };
 }
 

@@ -9,19 +9,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 
 namespace {
 
-constexpr palette_format ALL[] = {palette_format::raw,      palette_format::act,  palette_format::jasc,
-                                  palette_format::gpl,      palette_format::riff, palette_format::hex,
-                                  palette_format::paintnet, palette_format::png};
+// What the first byte of the content chooses: a format, or none to tell it.
+constexpr std::optional<palette_format> CHOICES[] = {
+    palette_format::raw,  palette_format::act, palette_format::jasc,     palette_format::gpl,
+    palette_format::riff, palette_format::hex, palette_format::paintnet, palette_format::png,
+    std::nullopt,         palette_format::aco, palette_format::ase};
 
 bool counts_first(palette_format format)
 {
     return format == palette_format::act || format == palette_format::jasc ||
-           format == palette_format::riff || format == palette_format::png;
+           format == palette_format::riff || format == palette_format::png || format == palette_format::aco ||
+           format == palette_format::ase;
 }
 
 std::string round_trip(palette_format format, const std::string& words)
@@ -49,9 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read_fuzz_case(data, size, fuzz) || fuzz.content.empty()) {
         return 0;
     }
-    // The first byte of the content chooses the format, or none to tell it.
-    const auto choice = static_cast<std::size_t>(static_cast<std::uint8_t>(fuzz.content[0]) % 9);
-    const std::optional<palette_format> forced = choice < 8 ? std::optional(ALL[choice]) : std::nullopt;
+    const std::optional<palette_format> forced =
+        CHOICES[static_cast<std::uint8_t>(fuzz.content[0]) % std::size(CHOICES)];
     const std::string palette = fuzz.content.substr(1);
     const char* name = fuzz.content[0] & 0x10 ? "in.hex" : fuzz.content[0] & 0x20 ? "in.txt" : "in.pal";
 

@@ -34,7 +34,8 @@ TEST(formats, every_level_comes_back_through_every_format)
     ASSERT_EQ(words.size(), 2U * 512);
     for (const palette_format format :
          {palette_format::raw, palette_format::act, palette_format::jasc, palette_format::gpl,
-          palette_format::riff, palette_format::hex, palette_format::paintnet, palette_format::png}) {
+          palette_format::riff, palette_format::hex, palette_format::paintnet, palette_format::png,
+          palette_format::aco, palette_format::ase}) {
         // An Adobe Color Table holds 256: the levels go through it in halves.
         const bool halves = format == palette_format::act;
         bytes back;
@@ -52,8 +53,9 @@ TEST(formats, every_level_comes_back_through_every_format)
 
 TEST(formats, self_counting_formats_write_no_padding)
 {
-    for (const palette_format format : {palette_format::jasc, palette_format::gpl, palette_format::riff,
-                                        palette_format::hex, palette_format::paintnet, palette_format::png}) {
+    for (const palette_format format :
+         {palette_format::jasc, palette_format::gpl, palette_format::riff, palette_format::hex,
+          palette_format::paintnet, palette_format::png, palette_format::aco, palette_format::ase}) {
         const written made = write(format, "");
         ASSERT_TRUE(made.outcome.done());
         const written back = read(format, made.out);
@@ -78,6 +80,10 @@ TEST(formats, count_first_formats_refuse_more_than_they_hold_and_write_nothing)
                    "has more than 65535 colour words: a JASC palette holds 65535 at most"},
              limit{palette_format::riff, 65535,
                    "has more than 65535 colour words: a RIFF palette holds 65535 at most"},
+             limit{palette_format::aco, 65535,
+                   "has more than 65535 colour words: an Adobe Color Swatch file holds 65535 at most"},
+             limit{palette_format::ase, 65535,
+                   "has more than 65535 colour words: an Adobe Swatch Exchange file holds 65535 at most"},
              limit{palette_format::png, 4096,
                    "has more than 4096 colour words: a palette picture holds 4096 at most"},
          }) {

@@ -1,9 +1,11 @@
 #include "conversion.hpp"
+#include "formats.hpp"
 #include "signatures.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -97,6 +99,52 @@ TEST(KindOfHead, TellsEachKindByItsFirstBytes)
     }
 }
 
+// An Adobe Color Swatch file as palconv writes it, of `count` swatches.
+bytes aco_of(std::size_t count)
+{
+    const bytes words(2 * count, '\x21');
+    memory_source in(words);
+    bytes file;
+    string_sink out(file);
+    EXPECT_TRUE(write_palette(palette_format::aco, "x.aco", in, out).done());
+    return file;
+}
+
+TEST(KindOfHead, TellsAnAdobeSwatchFileByItsLayoutAndSize)
+{
+    const bytes small = aco_of(3);
+    const bytes large = aco_of(64);
+    const bytes plain = small.substr(0, 4 + 10 * 3);
+    const auto kind = [](const bytes& file, std::optional<std::uint64_t> size) {
+        return kind_of_head(file.substr(0, SIGNATURE_HEAD_SIZE), size);
+    };
+    const struct {
+        const char* from;
+        file_kind kind;
+        file_kind expected;
+    } cases[] = {
+        // A whole file in the head needs no size; a longer one does.
+        {"both versions", kind(small, std::nullopt), file_kind::aco_palette},
+        {"both versions, of a size", kind(small, small.size()), file_kind::aco_palette},
+        {"both versions and a byte", kind(small + "\0"s, std::nullopt), file_kind::other},
+        {"version 1 alone", kind(plain, std::nullopt), file_kind::aco_palette},
+        {"version 1 short of a byte", kind(plain.substr(0, plain.size() - 1), std::nullopt),
+         file_kind::other},
+        {"version 2 alone", kind(small.substr(plain.size()), std::nullopt), file_kind::aco_palette},
+        {"version 2 counting one less",
+         kind(plain + "\x00\x02\x00\x02"s + small.substr(plain.size() + 4), std::nullopt), file_kind::other},
+        {"a swatch in no space ACO has", kind("\x00\x01\x00\x01\x01\x00"s + bytes(8, '\0'), std::nullopt),
+         file_kind::other},
+        {"64 swatches", kind(large, large.size()), file_kind::aco_palette},
+        {"64 swatches, no size", kind(large, std::nullopt), file_kind::other},
+        {"64 swatches, too small for version 2", kind(large, 4 + 640 + 4 + 14 * 63), file_kind::other},
+        {"ASE", kind("ASEF\x00\x01\x00\x00\x00\x00\x00\x00"s, std::nullopt), file_kind::ase_palette},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.kind, c.expected) << c.from;
+    }
+}
+
 TEST(KindOfHead, NeverTakesLevelsForAnything)
 {
     // Every 256 bytes of the raw palette of every 12-bit word: no level is
@@ -128,6 +176,8 @@ TEST(KindName, NamesEachKindForMessages)
         {file_kind::gimp_palette, "a GIMP palette", false, true, true, false},
         {file_kind::jasc_palette, "a JASC-PAL palette", false, true, true, false},
         {file_kind::riff_palette, "a RIFF palette", false, true, true, false},
+        {file_kind::aco_palette, "an Adobe Color Swatch file", false, true, true, false},
+        {file_kind::ase_palette, "an Adobe Swatch Exchange file", false, true, true, false},
         {file_kind::jpeg, "a JPEG picture", true, false, false, false},
         {file_kind::gif, "a GIF picture", true, false, false, false},
         {file_kind::bmp, "a BMP picture", true, false, false, false},

@@ -19,6 +19,7 @@ import refusal_cases  # noqa: F401
 import round_trip_cases  # noqa: F401
 import signal_cases  # noqa: F401
 import stream_cases  # noqa: F401
+import swatch_cases  # noqa: F401
 import system_call_cases  # noqa: F401
 import unpalconv_cases  # noqa: F401
 import windows_ending_cases  # noqa: F401

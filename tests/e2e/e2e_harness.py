@@ -150,7 +150,7 @@ def finish(process, data=None, timeout=TIMEOUT):
 
 
 # The usage text's line for the option, the same in both programs.
-FORMAT_LINE = "    [--format=NAME] before the paths, NAME one of raw, act, jasc, gpl, riff, hex, paintnet, png"
+FORMAT_LINE = "    [--format=NAME] before the paths, NAME one of raw, act, jasc, gpl, riff, hex, paintnet, png, aco, ase"
 
 
 class Palconv:

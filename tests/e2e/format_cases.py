@@ -27,8 +27,48 @@ WORDS_BACK = bytes.fromhex("2004 AE08 EE0E")
 ENTRIES = bytes.fromhex("00204A FFBD94 FFFFFF")
 COLOURS = [(0x00, 0x20, 0x4A), (0xFF, 0xBD, 0x94), (0xFF, 0xFF, 0xFF)]
 
-# The fixture in each format, worked out by hand; the GIMP palette is named
-# after an output called out.NAME.
+
+
+def utf16z(text):
+    return text.encode("utf-16-be") + b"\0\0"
+
+
+def aco_of(swatches, names, versions=(1, 2)):
+    """An Adobe Color Swatch file as Photoshop saves one: each swatch a
+    colour space and its channels, named in version 2."""
+    out = b""
+    for version in versions:
+        out += struct.pack(">HH", version, len(swatches))
+        for swatch, name in zip(swatches, names):
+            out += struct.pack(">5H", *swatch, *[0] * (5 - len(swatch)))
+            if version == 2:
+                out += struct.pack(">I", len(name) + 1) + utf16z(name)
+    return out
+
+
+def ase_block(kind, body):
+    return struct.pack(">HI", kind, len(body)) + body
+
+
+def ase_name(name):
+    return struct.pack(">H", len(name) + 1) + utf16z(name)
+
+
+def ase_colour(name, model, values, kind=0):
+    return ase_block(1, ase_name(name) + model + struct.pack(f">{len(values)}f", *values) + struct.pack(">H", kind))
+
+
+def ase_group(name, colours):
+    return [ase_block(0xC001, ase_name(name))] + colours + [ase_block(0xC002, b"")]
+
+
+def ase_of(blocks):
+    """An Adobe Swatch Exchange file, version 1.0, of these blocks."""
+    return b"ASEF" + struct.pack(">HHI", 1, 0, len(blocks)) + b"".join(blocks)
+
+
+# The fixture in each format, worked out by hand; the GIMP palette, and the
+# ASE's group, are named after an output called out.NAME.
 FIXTURE = {
     "raw": ENTRIES + bytes(PALETTE_SIZE - 9),
     "act": ENTRIES + bytes(PALETTE_SIZE - 9) + b"\x00\x03\xFF\xFF",
@@ -39,6 +79,12 @@ FIXTURE = {
             b"\x00\x20\x4A\x00\xFF\xBD\x94\x00\xFF\xFF\xFF\x00",
     "hex": b"00204a\nffbd94\nffffff\n",
     "paintnet": b"; paint.net Palette File\r\nFF00204A\r\nFFFFBD94\r\nFFFFFFFF\r\n",
+    # RGB, each level x 257, in version 1 and then in version 2, named.
+    "aco": aco_of([(0, 0, 0x2020, 0x4A4A), (0, 0xFFFF, 0xBDBD, 0x9494), (0, 0xFFFF, 0xFFFF, 0xFFFF)],
+                  ["Index 0", "Index 1", "Index 2"]),
+    # One group of global RGB colours, each channel level / 255.
+    "ase": ase_of(ase_group("out", [ase_colour(f"Index {i}", b"RGB ", [level / 255 for level in colour])
+                                    for i, colour in enumerate(COLOURS)])),
 }
 NAMES = list(FIXTURE) + ["png"]
 
@@ -141,7 +187,8 @@ def the_extension_chooses_the_format(t):
     # .txt is Paint.NET's, read back by that name too.
     for output, expected in [("My Colours.GPL", gimp), ("out.Hex", FIXTURE["hex"]), ("out.pal", FIXTURE["raw"]),
                              ("out.act", FIXTURE["raw"]), ("out.txt", FIXTURE["paintnet"]),
-                             ("out.TXT", FIXTURE["paintnet"]), ("out.gpl.bin", FIXTURE["raw"])]:
+                             ("out.TXT", FIXTURE["paintnet"]), ("out.gpl.bin", FIXTURE["raw"]),
+                             ("out.ACO", FIXTURE["aco"]), ("out.ase", FIXTURE["ase"])]:
         t.expect(["in.bin", output], 0, b"", ["in.bin", output])
         check_equal(t.read(output), expected, f"palette named {output}")
         (t.dir / output).unlink()
@@ -201,6 +248,8 @@ def refuses_what_is_not_the_format(t):
         (["in.pal"], png_of_swatches(COLOURS)[:33] + png_of_swatches(COLOURS)[-12:],
          "it has no IDAT chunk"),
         (["-f", "png", "in.pal"], png_of_swatches(COLOURS)[:50], "its PNG chunks are cut short"),
+        (["in.aco"], FIXTURE["aco"][:-2], "the name of its swatch 3 is cut short"),
+        (["in.ase"], FIXTURE["ase"][:-10], "its colour entry 3 is cut short"),
     ]
     for args, palette, what in cases:
         t.write("in.pal" if args[-1] == "in.pal" else args[-1], palette)
@@ -263,7 +312,8 @@ def a_pipe_is_told_by_its_first_bytes_and_a_refusal_sends_nothing(t):
             (FIXTURE["raw"], WORDS_BACK + bytes(2 * 253), None),
             (FIXTURE["jasc"].replace(b"\r\n3\r\n", b"\r\n4\r\n"), b"", "line 7: the count says 4 but 3 entries follow"),
             (FIXTURE["riff"][:-2], b"", "its data chunk is cut short"),
-            (FIXTURE["riff"] + b"junk", b"", "its RIFF size, 28, says the file holds 36 bytes, but it holds 40")]:
+            (FIXTURE["riff"] + b"junk", b"", "its RIFF size, 28, says the file holds 36 bytes, but it holds 40"),
+            (FIXTURE["aco"], WORDS_BACK, None), (FIXTURE["ase"], WORDS_BACK, None)]:
         process = t.program.start(["/dev/stdin", "/dev/stdout"], t.dir, stdin=subprocess.PIPE)
         stdout, stderr = finish(process, palette)
         message = t.program.failure(f'"/dev/stdin" is not a palette: {refusal}') if refusal else b""
@@ -303,7 +353,7 @@ def options_come_before_the_paths(t):
     def fault(message):
         return t.program.text(message) + t.program.usage()
 
-    formats = "one of raw, act, jasc, gpl, riff, hex, paintnet, png"
+    formats = "one of raw, act, jasc, gpl, riff, hex, paintnet, png, aco, ase"
     for args, status, stdout in [
             (["--help"], 0, t.program.help()), (["--version"], 0, t.program.text(f"{t.program.name} {t.program.version}")),
             (["-x", "-in", "out"], 2, fault('unknown option "-x"')),
@@ -337,14 +387,16 @@ def help_names_every_option(t):
 
 
 # Real readers and writers. AnyPalette.js, from npm, reads and writes the
-# JASC, GIMP, RIFF, Paint.NET and Adobe Color Table formats; Pillow, from
+# JASC, GIMP, RIFF, Paint.NET, Adobe Color Table, Adobe Color Swatch and
+# Adobe Swatch Exchange formats; Pillow, from
 # Debian, reads GIMP palettes and reads and writes PNG; ImageMagick reads
 # and writes PNG in every variant, raw RGB triples, and the hex notation;
 # GIMP writes PNG with all the metadata it keeps.
 
 ANYPALETTE_FORMATS = {"jasc": ("PAINT_SHOP_PRO_PALETTE", "pal"), "gpl": ("GIMP_PALETTE", "gpl"),
                       "riff": ("RIFF_PALETTE", "pal"), "paintnet": ("PAINTDOTNET_PALETTE", "txt"),
-                      "act": ("ADOBE_COLOR_TABLE_PALETTE", "act")}
+                      "act": ("ADOBE_COLOR_TABLE_PALETTE", "act"), "aco": ("ADOBE_COLOR_SWATCH_PALETTE", "aco"),
+                      "ase": ("ADOBE_SWATCH_EXCHANGE_PALETTE", "ase")}
 
 ANYPALETTE_SCRIPT = r"""
 const AnyPalette = require("anypalette");

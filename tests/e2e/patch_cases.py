@@ -14,7 +14,7 @@ from format_cases import png_of_swatches, run_other
 from output_path import temporary_files
 
 NUMBER_FORMS = "decimal, or hexadecimal after 0x"
-FORMATS = "one of raw, act, jasc, gpl, riff, hex, paintnet, png"
+FORMATS = "one of raw, act, jasc, gpl, riff, hex, paintnet, png, aco, ase"
 
 
 def word_at(data, offset):

@@ -9,6 +9,7 @@ import struct
 from e2e_harness import case, check_equal, finish, palette_of, random_bytes, words_of
 from format_cases import FIXTURE, WORDS, png_of_swatches
 from patch_cases import left_alone
+from swatch_cases import PHOTOSHOP
 
 PNG = png_of_swatches([(0, 32, 74), (255, 189, 148)])
 
@@ -17,7 +18,11 @@ READ_BACK = [("colours.png", PNG, "a PNG picture"),
              ("colours.gpl", FIXTURE["gpl"], "a GIMP palette"),
              ("marked.gpl", b"\xEF\xBB\xBF" + FIXTURE["gpl"], "a GIMP palette"),  # after a byte-order mark
              ("colours.pal", FIXTURE["jasc"], "a JASC-PAL palette"),
-             ("windows.pal", FIXTURE["riff"], "a RIFF palette")]
+             ("windows.pal", FIXTURE["riff"], "a RIFF palette"),
+             ("colours.aco", FIXTURE["aco"], "an Adobe Color Swatch file"),
+             # Told by its layout and its size, which the first bytes do not hold.
+             ("photoshop.dat", PHOTOSHOP, "an Adobe Color Swatch file"),
+             ("colours.ase", FIXTURE["ase"], "an Adobe Swatch Exchange file")]
 
 # Each picture's signature, from its format's definition, ahead of bytes
 # of no meaning: the name a picture is saved under does not count.

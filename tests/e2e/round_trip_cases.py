@@ -33,6 +33,8 @@ TRIPS = [
     Trip("hex", "part.hex", [], [], 65_536),
     Trip("paintnet", "part.txt", [], [], 65_536),
     Trip("png", "part.png", [], [], 4_096),
+    Trip("aco", "part.aco", [], [], 65_535),
+    Trip("ase", "part.ase", [], [], 65_535),
 ]
 
 # Every word value once, in an order of their own, at an odd offset: byte 1
@@ -100,6 +102,33 @@ def paint_swatch(data, index, colour):
     return png_of_swatches(colours, cell=16)
 
 
+def edit_aco(data, index, colour):
+    """Recolours swatch `index` of an ACO in both its versions, as
+    Photoshop saves an edited swatch: 16-bit channels, level x 257."""
+    channels = struct.pack(">3H", *(level * 257 for level in colour))
+    (count,) = struct.unpack(">H", data[2:4])
+    at = 4 + 10 * index + 2
+    data = data[:at] + channels + data[at + 6:]
+    at = 4 + 10 * count + 4
+    for _ in range(index):
+        (units,) = struct.unpack(">I", data[at + 10:at + 14])
+        at += 14 + 2 * units
+    return data[:at + 2] + channels + data[at + 8:]
+
+
+def edit_ase(data, index, colour):
+    """Recolours colour entry `index` of an ASE: floats of level / 255."""
+    at, seen = 12, 0
+    while True:
+        kind, length = struct.unpack(">HI", data[at:at + 6])
+        if kind == 1 and seen == index:
+            (units,) = struct.unpack(">H", data[at + 6:at + 8])
+            values = at + 8 + 2 * units + 4
+            return data[:values] + struct.pack(">3f", *(level / 255 for level in colour)) + data[values + 12:]
+        seen += kind == 1
+        at += 6 + length
+
+
 # Where each format puts entry K, from the manual page: jasc after three
 # lines, gpl after four, paintnet after one; riff's entries after a 24-byte
 # header, four bytes each.
@@ -112,6 +141,8 @@ EDITORS = {
     "hex": edit_lines(0, b"\n", "{:02x}{:02x}{:02x}"),
     "paintnet": edit_lines(1, b"\r\n", "FF{:02X}{:02X}{:02X}"),
     "png": paint_swatch,
+    "aco": edit_aco,
+    "ase": edit_ase,
 }
 
 # Word 5 is 0xB375: red code 5 (level 4A), green 7 (6A), blue 3 (20), top

@@ -180,7 +180,7 @@ TEST(ParseCommandLine, HelpAndVersionAlone)
 
 TEST(ParseCommandLine, NamesTheFaultOfAUsageError)
 {
-    const std::string formats = "one of raw, act, jasc, gpl, riff, hex, paintnet, png";
+    const std::string formats = "one of raw, act, jasc, gpl, riff, hex, paintnet, png, aco, ase";
     const std::string numbers = "decimal, or hexadecimal after 0x";
     const struct {
         program_kind program;

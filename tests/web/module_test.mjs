@@ -15,7 +15,7 @@ import { WASI } from "node:wasi";
 
 const [modulePath, palconv, unpalconv] = process.argv.slice(2).map((path) => resolve(path));
 const FORMATS = { raw: ".pal", act: ".act", jasc: ".jasc", riff: ".riff", gpl: ".gpl", hex: ".hex",
-  paintnet: ".txt", png: ".png" };
+  paintnet: ".txt", png: ".png", aco: ".aco", ase: ".ase" };
 // Sizes in bytes, each at a limit: none; a lone byte; fewer words than a
 // padded palette; one word past an Adobe Color Table; past a picture's
 // 4096 entries; past the 65535 a JASC or RIFF palette counts; and past the

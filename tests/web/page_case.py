@@ -7,7 +7,7 @@ import subprocess
 from pathlib import Path
 
 FORMATS = {"raw": ".pal", "act": ".act", "jasc": "-jasc.pal", "riff": "-riff.pal", "gpl": ".gpl",
-           "hex": ".hex", "paintnet": ".txt", "png": ".png"}
+           "hex": ".hex", "paintnet": ".txt", "png": ".png", "aco": ".aco", "ase": ".ase"}
 OFFSET = 100
 # Odd, so that the file ends in a lone byte after the words.
 AFTER = 51

@@ -174,6 +174,13 @@ def test(case):
     raw = imported[:3] + ["#0000ff"] + imported[4:]
     (case.work / "edited.pal").write_bytes(case.palconv("raw", case.words_for(raw), "edited.pal"))
     check_import(case, "edited.pal", raw, [3, 5, 20, 40], 1)
+    # Adobe's swatches, told by their content and by their names.
+    aco = raw[:8] + ["#ff00ff"] + raw[9:]
+    (case.work / "edited.aco").write_bytes(case.palconv("aco", case.words_for(aco), "edited.aco"))
+    check_import(case, "edited.aco", aco, [3, 5, 8, 20, 40], 1)
+    ase = aco[:9] + ["#ffff00"] + aco[10:]
+    (case.work / "edited.ase").write_bytes(case.palconv("ase", case.words_for(ase), "edited.ase"))
+    check_import(case, "edited.ase", ase, [3, 5, 8, 9, 20, 40], 1)
 
     check_refusals(case)
     check_requests(case, own[0], own)

@@ -42,6 +42,10 @@ constexpr std::size_t ACT_ENTRIES = 256;
 constexpr std::size_t JASC_ENTRIES = 65535;
 constexpr std::size_t RIFF_ENTRIES = 65535;
 constexpr std::size_t PNG_ENTRIES = 4096;
+// ACO counts its swatches in 16 bits; ASE, which counts in 32, is held to
+// the same, so that either goes into the other.
+constexpr std::size_t ACO_ENTRIES = 65535;
+constexpr std::size_t ASE_ENTRIES = ACO_ENTRIES;
 
 // In words_to_palette.cpp, beside the conversion it is.
 result write_raw(const write_request& request);
@@ -64,10 +68,16 @@ result write_paintnet(const write_request& request);
 result read_paintnet(const read_request& request);
 result write_png(const write_request& request);
 result read_png(const read_request& request);
+result write_aco(const write_request& request);
+result read_aco(const read_request& request);
+result write_ase(const write_request& request);
+result read_ase(const read_request& request);
 
-// The format that the first bytes `head`, and then the extension of
-// `file_name`, tell; raw if neither does.
-palette_format told_format(std::string_view head, std::string_view file_name);
+// The format that the first bytes `head` of an input of `size` bytes,
+// where known, and then the extension of `file_name`, tell; raw if neither
+// does.
+palette_format told_format(std::string_view head, std::optional<std::uint64_t> size,
+                           std::string_view file_name);
 
 reader reader_for(palette_format format);
 writer writer_for(palette_format format);

@@ -1,6 +1,8 @@
 #include "common.hpp"
 
 #include <algorithm>
+#include <array>
+#include <string>
 
 namespace formats {
 
@@ -48,6 +50,28 @@ result read_words_up_to(byte_source& input, std::size_t limit, std::string_view 
             return {};
         }
     }
+}
+
+result read_exactly(byte_source& input, std::uint8_t* bytes, std::size_t count, std::string_view where)
+{
+    std::size_t got = 0;
+    if (result read = input.read(bytes, count, got); !read.done()) {
+        return read;
+    }
+    return got == count ? result{} : not_a_palette(std::string(where) + " is cut short");
+}
+
+result skip(byte_source& input, std::uint64_t count, std::string_view where)
+{
+    std::array<std::uint8_t, 4096> scratch{};
+    while (count > 0) {
+        const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(count, scratch.size()));
+        if (result read = read_exactly(input, scratch.data(), step, where); !read.done()) {
+            return read;
+        }
+        count -= step;
+    }
+    return {};
 }
 
 result word_output::write_held()

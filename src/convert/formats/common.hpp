@@ -38,6 +38,12 @@ private:
 result read_words_up_to(byte_source& input, std::size_t limit, std::string_view what_holds_them,
                         std::vector<std::uint16_t>& words);
 
+// Reads exactly `count` bytes into `bytes`, or refuses the palette as cut
+// short, naming `where`, if the input ends first.
+result read_exactly(byte_source& input, std::uint8_t* bytes, std::size_t count, std::string_view where);
+// Reads and drops `count` bytes, as read_exactly does.
+result skip(byte_source& input, std::uint64_t count, std::string_view where);
+
 // The colour words a reader makes, held and written a block of BLOCK_WORDS
 // at a time as each block fills, or, with `hold_all`, held until finish():
 // so that a palette refused within its first block has written nothing,

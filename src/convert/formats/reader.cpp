@@ -16,7 +16,7 @@ result palette_reader::start(std::optional<palette_format> forced, std::string_v
     if (head_fault_ = input.peek(SIGNATURE_HEAD_SIZE, head); !head_fault_.done()) {
         return {};
     }
-    format_ = forced ? *forced : formats::told_format(head, file_name);
+    format_ = forced ? *forced : formats::told_format(head, size, file_name);
     if (!forced) {
         if (result checked = check_palette(format_, head); !checked.done()) {
             return checked;

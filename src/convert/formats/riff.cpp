@@ -35,31 +35,6 @@ std::uint32_t get_le(const std::uint8_t* bytes, std::size_t count)
     return value;
 }
 
-// Reads exactly `count` bytes into `bytes`, or refuses the palette as cut
-// short, in `where`, if the input ends first.
-result read_exactly(byte_source& input, std::uint8_t* bytes, std::size_t count, std::string_view where)
-{
-    std::size_t got = 0;
-    if (result read = input.read(bytes, count, got); !read.done()) {
-        return read;
-    }
-    return got == count ? result{} : not_a_palette(std::string(where) + " is cut short");
-}
-
-// Reads and drops `count` bytes, as read_exactly does.
-result skip(byte_source& input, std::uint64_t count, std::string_view where)
-{
-    std::array<std::uint8_t, 4096> scratch{};
-    while (count > 0) {
-        const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(count, scratch.size()));
-        if (result read = read_exactly(input, scratch.data(), step, where); !read.done()) {
-            return read;
-        }
-        count -= step;
-    }
-    return {};
-}
-
 // A chunk's four-byte name as a message quotes it: a byte that is not
 // printable ASCII as \xNN.
 std::string quoted_name(const std::uint8_t* name)

@@ -24,7 +24,7 @@ bool same_letters(std::string_view text, std::string_view upper)
 
 // A JASC palette's first line in any case, so that its reader names what
 // it found there.
-bool told_jasc(std::string_view head)
+bool told_jasc(std::string_view head, std::optional<std::uint64_t> /*size*/)
 {
     if (head.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
         head.remove_prefix(BYTE_ORDER_MARK.size());
@@ -32,9 +32,15 @@ bool told_jasc(std::string_view head)
     return same_letters(head.substr(0, 8), "JASC-PAL");
 }
 
+// The formats kind_of_head tells.
+template <file_kind KIND> bool told_kind(std::string_view head, std::optional<std::uint64_t> size)
+{
+    return kind_of_head(head, size) == KIND;
+}
+
 // Any RIFF file but a WebP picture, and a big-endian one, so that its
 // reader names the form it found.
-bool told_riff(std::string_view head)
+bool told_riff(std::string_view head, std::optional<std::uint64_t> /*size*/)
 {
     return head.size() >= 12 && (head.substr(0, 4) == "RIFF" || head.substr(0, 4) == "RIFX") &&
            head.substr(8, 4) != "WEBP";
@@ -53,20 +59,20 @@ struct format_entry {
     // Whether the first bytes of an input are of this format; null for a
     // format that is not told by them.
     // cppcheck-suppress unusedStructMember ; read through find_entry's tests
-    bool (*told_by)(std::string_view head);
+    bool (*told_by)(std::string_view head, std::optional<std::uint64_t> size);
 };
 
-constexpr std::array<format_entry, 8> table = {{
+constexpr std::array<format_entry, 10> table = {{
     {palette_format::raw, "raw", write_raw, read_raw, "", nullptr},
     {palette_format::act, "act", write_act, read_act, "", nullptr},
     {palette_format::jasc, "jasc", write_jasc, read_jasc, "", told_jasc},
-    {palette_format::gpl, "gpl", write_gpl, read_gpl, "gpl",
-     [](std::string_view head) { return kind_of_head(head) == file_kind::gimp_palette; }},
+    {palette_format::gpl, "gpl", write_gpl, read_gpl, "gpl", told_kind<file_kind::gimp_palette>},
     {palette_format::riff, "riff", write_riff, read_riff, "", told_riff},
     {palette_format::hex, "hex", write_hex, read_hex, "hex", nullptr},
     {palette_format::paintnet, "paintnet", write_paintnet, read_paintnet, "txt", nullptr},
-    {palette_format::png, "png", write_png, read_png, "png",
-     [](std::string_view head) { return kind_of_head(head) == file_kind::png; }},
+    {palette_format::png, "png", write_png, read_png, "png", told_kind<file_kind::png>},
+    {palette_format::aco, "aco", write_aco, read_aco, "aco", told_kind<file_kind::aco_palette>},
+    {palette_format::ase, "ase", write_ase, read_ase, "ase", told_kind<file_kind::ase_palette>},
 }};
 
 // The first entry that passes `test`, or null.
@@ -124,10 +130,12 @@ std::string palette_name_of(std::string_view output_name)
 
 // The first bytes, then the name, in the order they are asked.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-palette_format told_format(std::string_view head, std::string_view file_name)
+palette_format told_format(std::string_view head, std::optional<std::uint64_t> size,
+                           std::string_view file_name)
 {
-    if (const format_entry* told = find_entry(
-            [head](const format_entry& entry) { return entry.told_by != nullptr && entry.told_by(head); })) {
+    if (const format_entry* told = find_entry([head, size](const format_entry& entry) {
+            return entry.told_by != nullptr && entry.told_by(head, size);
+        })) {
         return told->format;
     }
     return named_format(file_name);
@@ -154,7 +162,7 @@ std::optional<palette_format> palette_format_named(std::string_view name)
 
 std::string_view palette_format_names()
 {
-    return "raw, act, jasc, gpl, riff, hex, paintnet, png";
+    return "raw, act, jasc, gpl, riff, hex, paintnet, png, aco, ase";
 }
 
 palette_format palette_format_for_output(std::string_view file_name)

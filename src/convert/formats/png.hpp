@@ -36,12 +36,25 @@ struct picture {
     }
 };
 
+// How large a picture may be decoded, and what its refusal says it is
+// more than. A palette picture is held to what PNG_ENTRIES need; any other
+// picture, read for its colours, to 4096 x 4096, 64 MiB decoded.
+struct limits {
+    std::size_t most_on_a_side;
+    std::size_t most_pixels;
+    const char* more_than;
+};
+constexpr limits PALETTE_PICTURE = {MOST_ON_A_SIDE, MOST_PIXELS, "a picture of 4096 entries needs"};
+constexpr limits ANY_PICTURE = {MOST_ON_A_SIDE, MOST_ON_A_SIDE* MOST_ON_A_SIDE, "4096 x 4096"};
+
 // Decodes the PNG `file`, of any colour type, bit depth and interlacing, to
 // 8-bit RGBA; a 16-bit channel is rounded to the nearest 8-bit value.
 // Returns done, or the refusal of a file that is damaged, is no PNG, or is
-// larger than a palette picture can be, `decoded` then left empty. Beside
+// larger than `within` allows, `decoded` then left empty. Beside
 // the file, memory stays within a little more than the decoded picture,
 // whatever the file says of itself.
+result decode(std::string_view file, picture& decoded, const limits& within);
+// The same within the limits of a palette picture.
 result decode(std::string_view file, picture& decoded);
 
 } // namespace formats::png

@@ -79,6 +79,7 @@ bool read_rows(const reader& reading, source& from, const layout& found, png_byt
         return false;
     }
     png_set_read_fn(png, &from, read_from);
+    static_assert(ANY_PICTURE.most_on_a_side == MOST_ON_A_SIDE, "one side limit for every picture");
     png_set_user_limits(png, MOST_ON_A_SIDE, MOST_ON_A_SIDE);
     png_set_chunk_malloc_max(png, MOST_IN_A_CHUNK);
     png_set_chunk_cache_max(png, 1); // keeps no chunk it does not use
@@ -177,10 +178,10 @@ result decode_sound(std::string_view file, const layout& found, picture& decoded
 
 } // namespace
 
-result decode(std::string_view file, picture& decoded)
+result decode(std::string_view file, picture& decoded, const limits& within)
 {
     layout found;
-    result checked = read_structure(file, found);
+    result checked = read_structure(file, found, within);
     if (checked.done()) {
         checked = check_image_data(file, found);
     }
@@ -191,6 +192,11 @@ result decode(std::string_view file, picture& decoded)
         decoded = picture{};
     }
     return checked;
+}
+
+result decode(std::string_view file, picture& decoded)
+{
+    return decode(file, decoded, PALETTE_PICTURE);
 }
 
 } // namespace formats::png

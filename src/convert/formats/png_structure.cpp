@@ -74,13 +74,14 @@ bool is_depth_of(colour_type colours, unsigned depth)
 
 // Reads IHDR's fields into `found`, refusing a picture larger than a
 // palette needs, or one that PNG does not have.
-result read_header(std::string_view data, layout& found)
+result read_header(std::string_view data, layout& found, const limits& within)
 {
     const std::uint64_t width = big_endian(data, 0);
     const std::uint64_t height = big_endian(data, 4);
     const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    if (width > MOST_ON_A_SIDE || height > MOST_ON_A_SIDE || width * height > MOST_PIXELS) {
-        return not_a_palette("its " + size + " are more than a picture of 4096 entries needs");
+    if (width > within.most_on_a_side || height > within.most_on_a_side ||
+        width * height > within.most_pixels) {
+        return not_a_palette("its " + size + " are more than " + within.more_than);
     }
     if (width == 0 || height == 0) {
         return not_a_palette("its " + size + " make no picture");
@@ -108,7 +109,8 @@ enum class image_data_run : std::uint8_t { before, within, after };
 
 // Checks the chunk at `offset`, which is whole, as the rest of the file's
 // structure allows, following where it stands in `run`.
-result check_chunk(std::string_view file, std::size_t offset, image_data_run& run, layout& found)
+result check_chunk(std::string_view file, std::size_t offset, image_data_run& run, layout& found,
+                   const limits& within)
 {
     const std::uint32_t length = big_endian(file, offset);
     const std::string_view type = file.substr(offset + 4, 4);
@@ -122,7 +124,7 @@ result check_chunk(std::string_view file, std::size_t offset, image_data_run& ru
         if (length != HEADER) {
             return not_a_palette("its IHDR chunk holds " + std::to_string(length) + " bytes, not 13");
         }
-        return read_header(file.substr(offset + 8, HEADER), found);
+        return read_header(file.substr(offset + 8, HEADER), found, within);
     }
     if (is_unknown_critical(type)) {
         return not_a_palette(place(type, offset) + ", is critical but not one PNG defines");
@@ -146,7 +148,7 @@ result check_chunk(std::string_view file, std::size_t offset, image_data_run& ru
 
 } // namespace
 
-result read_structure(std::string_view file, layout& found)
+result read_structure(std::string_view file, layout& found, const limits& within)
 {
     if (file.size() > MOST_BYTES) {
         return not_a_palette("a PNG picture of more than 16 MiB");
@@ -157,7 +159,7 @@ result read_structure(std::string_view file, layout& found)
     image_data_run run = image_data_run::before;
     std::size_t offset = SIGNATURE.size();
     while (file.size() - offset >= FRAME && big_endian(file, offset) <= file.size() - offset - FRAME) {
-        if (result checked = check_chunk(file, offset, run, found); !checked.done()) {
+        if (result checked = check_chunk(file, offset, run, found, within); !checked.done()) {
             return checked;
         }
         if (file.compare(offset + 4, 4, "IEND") == 0) {

@@ -6,6 +6,7 @@
 #ifndef PALCONV_CONVERT_FORMATS_PNG_STRUCTURE_HPP
 #define PALCONV_CONVERT_FORMATS_PNG_STRUCTURE_HPP
 
+#include "png.hpp"
 #include "result.hpp"
 
 #include <cstddef>
@@ -42,11 +43,11 @@ inline std::uint32_t big_endian(std::string_view bytes, std::size_t offset)
 }
 
 // Checks `file` from its signature to IEND: every chunk whole and matching
-// its CRC, IHDR first and within the limits of a palette picture, the IDAT
+// its CRC, IHDR first and within `within`, the IDAT
 // chunks one run, no chunk but IDAT over MOST_IN_A_CHUNK, and no critical
 // chunk that PNG does not define. Returns done with `found` filled in, or
 // the refusal.
-result read_structure(std::string_view file, layout& found);
+result read_structure(std::string_view file, layout& found, const limits& within);
 
 // Inflates the image data of `file`, whose structure `found` describes,
 // into nothing: done if it is one zlib stream, matching its checksum, of

@@ -1,0 +1,101 @@
+#include "needle.hpp"
+
+#include "conversion.hpp"
+#include "words.hpp"
+
+#include <string>
+
+namespace find {
+
+namespace {
+
+// Holds the palette's file whole, or refuses one too large to look for.
+result read_whole(byte_source& source, std::string& file)
+{
+    file.resize(MOST_PALETTE_BYTES + 1);
+    std::size_t got = 0;
+    const result read = source.read(reinterpret_cast<std::uint8_t*>(&file[0]), file.size(), got);
+    file.resize(got);
+    if (read.done() && got > MOST_PALETTE_BYTES) {
+        return result::refused("is too large a palette to look for: over 16 MiB");
+    }
+    return read;
+}
+
+// The colour words a palette reader writes, up to MOST_PALETTE_ENTRIES.
+class entry_sink final : public byte_sink {
+public:
+    explicit entry_sink(std::vector<std::uint16_t>& words) : words_(words) {}
+    result write(const std::uint8_t* bytes, std::size_t count) override
+    {
+        bytes_.append(reinterpret_cast<const char*>(bytes), count);
+        if (bytes_.size() > MOST_PALETTE_ENTRIES * WORD_SIZE) {
+            return result::refused("holds too many entries to look for: over 65536");
+        }
+        return {};
+    }
+    void finish()
+    {
+        for (std::size_t i = 0; i + 1 < bytes_.size(); i += WORD_SIZE) {
+            words_.push_back(
+                word_of(static_cast<std::uint8_t>(bytes_[i]), static_cast<std::uint8_t>(bytes_[i + 1])));
+        }
+    }
+
+private:
+    std::vector<std::uint16_t>& words_;
+    std::string bytes_;
+};
+
+result read_picture(const find_request& request, std::string_view file, colour_set& colours)
+{
+    formats::png::picture decoded;
+    if (request.decode_picture == nullptr) {
+        return result::refused("is a picture, and no picture can be decoded here");
+    }
+    if (result read = request.decode_picture(file, decoded); !read.done()) {
+        return read;
+    }
+    for (std::size_t i = 0; i < decoded.rgba.size(); i += formats::png::CHANNELS) {
+        const std::uint8_t* pixel = &decoded.rgba[i];
+        if (pixel[3] != 0) {
+            colours.set(colour_key(encode_colour_word(pixel[0], pixel[1], pixel[2])));
+        }
+    }
+    return colours.none() ? result::refused("is a picture with no colour: every pixel is transparent")
+                          : result{};
+}
+
+} // namespace
+
+result read_needle(const find_request& request, needle& found)
+{
+    std::string file;
+    if (result read = read_whole(*request.palette, file); !read.done()) {
+        return read;
+    }
+    memory_source bytes(file);
+    peeking_source palette(bytes);
+    palette_reader reader;
+    std::vector<std::uint16_t> words;
+    entry_sink entries(words);
+    result read = reader.start(request.palette_format_named, request.palette_file_name, palette, file.size());
+    if (read.done()) {
+        read = reader.finish(entries);
+    }
+    if (read.done()) {
+        entries.finish();
+        found.palette = std::move(words);
+        return {};
+    }
+    // A PNG that is no grid of swatches is a picture, such as a screenshot.
+    if (reader.format() == palette_format::png && read.what == result::outcome::refused_input) {
+        found.is_set = true;
+        if (read_picture(request, file, found.colours).done()) {
+            return {};
+        }
+    }
+    return read;
+}
+
+} // namespace find

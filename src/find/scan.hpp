@@ -1,0 +1,58 @@
+// The scan for tables of colour words: ranges of a file, at either
+// alignment, whose words look like stored colours, best first.
+//
+// A range is a run of words whose bits 12-15 are all the same, broken
+// where a word comes a third time in a row. What makes a run look like
+// colours, and the score it gets for it, is told by range_score: the
+// manual page says it in words.
+#ifndef PALCONV_FIND_SCAN_HPP
+#define PALCONV_FIND_SCAN_HPP
+
+#include "bytes.hpp"
+#include "result.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace find {
+
+// A range shows, and is scored on, its first this many words at most.
+constexpr std::size_t PREVIEW_WORDS = 16;
+// Fewer words, or fewer colours, than these are never a range.
+constexpr std::size_t FEWEST_WORDS = 6;
+constexpr std::size_t FEWEST_COLOURS = 4;
+
+struct colour_range {
+    std::uint64_t offset = 0; // of its first byte; odd for the odd alignment
+    std::uint64_t count = 0;  // of words
+    std::uint32_t score = 0;  // in hundredths
+    std::array<std::uint16_t, PREVIEW_WORDS> preview{};
+};
+
+// What is counted over a run's words, to score it.
+struct run_features {
+    std::uint64_t words = 0;
+    std::uint32_t colours = 0;            // distinct, by level: odd and even codes alike
+    std::uint32_t rising = 0;             // steps to a larger value in bits 0-11
+    std::uint32_t smooth = 0;             // steps of at most SMOOTH_STEP either way
+    std::uint32_t even = 0;               // words whose three codes are all even
+    std::array<std::uint8_t, 3> levels{}; // the levels each field takes, a bit each
+    bool first_black = false;             // bits 0-11 of the first word clear
+    bool top_clear = false;               // bits 12-15 clear
+};
+
+constexpr unsigned SMOOTH_STEP = 48;
+
+// The score of a run, in hundredths: its colours, times a weight in (0, 1]
+// for each way it looks like colours rather than numbers.
+std::uint32_t range_score(const run_features& run);
+
+// The `most` best ranges of `file`, read once to its end in constant
+// memory: by score, then by offset. Returns done, or the read fault.
+result scan_for_colours(byte_source& file, std::size_t most, std::vector<colour_range>& best);
+
+} // namespace find
+
+#endif

@@ -4,7 +4,9 @@
 #include "colours.hpp"
 #include "words.hpp"
 
+#include <algorithm>
 #include <bitset>
+#include <cstdlib>
 
 namespace find {
 
@@ -20,8 +22,13 @@ bool ranks_before(const colour_range& first, const colour_range& second)
 
 using best_ranges = best_of<colour_range, bool (*)(const colour_range&, const colour_range&)>;
 
+// The kinds of step that a table of numbers is made of.
+enum stretch_kind : std::size_t { curved, smooth, STRETCH_KINDS };
+
 // Follows the runs of one alignment, word by word, and offers each that
-// ends to `best`.
+// ends to `best`. Where a long stretch of numbers starts within a run, the
+// words before it are a run of their own, and so are those after it ends:
+// a palette beside a table of numbers is still found.
 class run_tracker {
 public:
     explicit run_tracker(best_ranges& best) : best_(best) {}
@@ -33,25 +40,31 @@ public:
         }
         skipping_ = false;
         if (range_.count == 0 || word >> 12U != last_ >> 12U) {
-            close(range_.count);
+            close(range_.count, features_);
             start(offset, word);
         } else if (word != last_) {
             repeats_ = 0;
-            extend(word);
+            step_to(word);
         } else if (++repeats_ < 2) {
-            extend(word);
+            step_to(word);
         } else {
             // A word a third time in a row is padding or a fill: the run
             // ends before the second.
-            close(range_.count - 1);
+            close(range_.count - 1, before_last_);
             range_.count = 0;
             skipping_ = true;
         }
     }
 
-    void finish() { close(range_.count); }
+    void finish() { close(range_.count, features_); }
 
 private:
+    struct stretch {
+        std::uint32_t length = 0; // steps
+        std::uint64_t first = 0;  // the index in the run of its first word
+        run_features before;      // the run before its first word
+    };
+
     void start(std::uint64_t offset, std::uint16_t word)
     {
         range_.offset = offset;
@@ -60,6 +73,8 @@ private:
         features_.first_black = (word & LOW_BITS) == 0;
         features_.top_clear = word >> 12U == 0;
         repeats_ = 0;
+        numbers_ = false;
+        stretches_ = {};
         if (++run_ == 0) { // after 2^32 runs: no stamp may be taken for this run's
             stamps_.fill(0);
             run_ = 1;
@@ -67,17 +82,82 @@ private:
         extend(word);
     }
 
+    // Adds `word` after the first, splitting the run where a stretch of
+    // numbers starts or ends.
+    void step_to(std::uint16_t word)
+    {
+        const int step = static_cast<int>(word & LOW_BITS) - static_cast<int>(last_ & LOW_BITS);
+        const std::array<bool, STRETCH_KINDS> alike = {std::abs(step - step_) <= CURVE_STEP,
+                                                       std::abs(step) <= SMOOTH_STEP};
+        bool long_one_ended = false;
+        bool long_one_started = false;
+        std::size_t started = 0;
+        for (std::size_t kind = 0; kind < STRETCH_KINDS; ++kind) {
+            stretch& held = stretches_[kind];
+            if (!alike[kind]) {
+                long_one_ended = long_one_ended || held.length > LONG_STRETCH;
+                count_stretch(kind, held.length);
+                held.length = 0;
+                continue;
+            }
+            if (held.length++ == 0) {
+                held.first = range_.count - 1;
+                held.before = before_last_;
+            }
+            if (held.length == LONG_STRETCH + 1 && !long_one_started) {
+                long_one_started = true;
+                started = kind;
+            }
+        }
+        step_ = step;
+        if (long_one_started && !numbers_) {
+            split_at(stretches_[started], word);
+        } else if (long_one_ended && numbers_ && !any_long()) {
+            close(range_.count, features_);
+            start(range_.offset + WORD_SIZE * range_.count, word);
+        } else {
+            extend(word);
+        }
+    }
+
+    [[nodiscard]] bool any_long() const
+    {
+        return std::any_of(stretches_.begin(), stretches_.end(),
+                           [](const stretch& held) { return held.length > LONG_STRETCH; });
+    }
+
+    void count_stretch(std::size_t kind, std::uint32_t length)
+    {
+        if (length > LONG_STRETCH) {
+            std::array<std::uint32_t*, STRETCH_KINDS> counts = {&features_.curved, &features_.smooth};
+            *counts[kind] += length;
+        }
+    }
+
+    // The words before `numbers` are a run; the stretch, and `word`, start
+    // a run of numbers, taken again from the words held.
+    void split_at(const stretch& numbers, std::uint16_t word)
+    {
+        const std::uint64_t first = numbers.first;
+        const std::uint64_t count = range_.count;
+        const std::uint64_t offset = range_.offset;
+        std::array<std::uint16_t, RECENT> held = recent_;
+        close(first, numbers.before);
+        start(offset + WORD_SIZE * first, held[first % RECENT]);
+        numbers_ = true;
+        for (std::uint64_t i = first + 1; i < count; ++i) {
+            step_to(held[i % RECENT]);
+        }
+        step_to(word);
+    }
+
     void extend(std::uint16_t word)
     {
+        before_last_ = features_;
         if (range_.count < PREVIEW_WORDS) {
             range_.preview[range_.count] = word;
         }
-        if (range_.count != 0) {
-            const unsigned value = word & LOW_BITS;
-            const unsigned before = last_ & LOW_BITS;
-            features_.rising += value > before ? 1U : 0U;
-            features_.smooth += (value > before ? value - before : before - value) <= SMOOTH_STEP ? 1U : 0U;
-        }
+        recent_[range_.count % RECENT] = word;
         features_.even += (word & LOW_CODE_BITS) == 0 ? 1U : 0U;
         const std::uint16_t key = colour_key(word);
         if (stamps_[key] != run_) {
@@ -91,21 +171,41 @@ private:
         last_ = word;
     }
 
-    void close(std::uint64_t count)
+    // Offers the run's first `count` words, of which `features` tells.
+    void close(std::uint64_t count, run_features features)
     {
-        if (count < FEWEST_WORDS || features_.colours < FEWEST_COLOURS) {
+        if (count == range_.count) {
+            for (std::size_t kind = 0; kind < STRETCH_KINDS; ++kind) {
+                count_stretch(kind, stretches_[kind].length);
+            }
+            features = features_;
+        }
+        step_ = 0;
+        if (count < FEWEST_WORDS || features.colours < FEWEST_COLOURS) {
             return;
         }
-        range_.count = count;
-        features_.words = count;
-        range_.score = range_score(features_);
-        best_.offer(range_);
+        colour_range closed = range_;
+        closed.count = count;
+        features.words = count;
+        closed.score = range_score(features);
+        if (closed.score >= LEAST_SCORE) {
+            best_.offer(closed);
+        }
     }
+
+    // Enough words to take a stretch again from its first.
+    static constexpr std::size_t RECENT = 16;
+    static_assert(RECENT > LONG_STRETCH + 1);
 
     best_ranges& best_;
     colour_range range_;
     run_features features_;
+    run_features before_last_; // the run before its last word
+    std::array<stretch, STRETCH_KINDS> stretches_{};
+    std::array<std::uint16_t, RECENT> recent_{}; // the run's last words, by index
     std::uint16_t last_ = 0;
+    int step_ = 0;         // from the word before last_ to last_
+    bool numbers_ = false; // whether this run is the stretch of a table of numbers
     unsigned repeats_ = 0; // of last_, after its first
     bool skipping_ = false;
     std::uint32_t run_ = 0;
@@ -122,19 +222,22 @@ double fraction(std::uint64_t part, std::uint64_t whole)
 std::uint32_t range_score(const run_features& run)
 {
     const std::uint64_t steps = run.words - 1;
-    const double rising = fraction(run.rising, steps);
-    const double smooth = fraction(run.smooth, steps);
+    const double numbers = fraction(std::max(run.curved, run.smooth), steps); // a table of numbers
     unsigned fields_used = 0;
     for (const std::uint8_t levels : run.levels) {
         fields_used += std::bitset<8>(levels).count() >= 3 ? 1U : 0U;
     }
-    double weight = fraction(run.colours, run.words); // few repeats
+    const double distinct = fraction(run.colours, run.words);
+    double weight = distinct * distinct; // few repeats
     weight *= run.top_clear ? 1.0 : 0.6;
-    weight *= rising > 0.75 ? std::max(0.05, (1.0 - rising) * 4.0) : 1.0; // not a table of pointers
-    weight *= 1.0 - 0.9 * smooth;                                         // not a curve of numbers
-    weight *= (1.0 + fields_used) / 4.0;                                  // all three fields take many levels
-    weight *= 0.6 + 0.4 * fraction(run.even, run.words);                  // even codes, as converters write
-    weight *= run.first_black ? 1.0 : 0.85;                               // a palette often starts with black
+    weight *= 1.0 - numbers;
+    // All three fields take many levels; the longer a range that leaves
+    // one out, the less it is like colours.
+    if (fields_used < 3) {
+        weight *= (1.0 + fields_used) / 4.0 * std::min(1.0, 16.0 / static_cast<double>(run.words));
+    }
+    weight *= 0.6 + 0.4 * fraction(run.even, run.words); // even codes, as converters write
+    weight *= run.first_black ? 1.0 : 0.85;              // a palette often starts with black
     return static_cast<std::uint32_t>(100.0 * run.colours * weight + 0.5);
 }
 

@@ -23,6 +23,8 @@ constexpr std::size_t PREVIEW_WORDS = 16;
 // Fewer words, or fewer colours, than these are never a range.
 constexpr std::size_t FEWEST_WORDS = 6;
 constexpr std::size_t FEWEST_COLOURS = 4;
+// A range that scores less is not listed.
+constexpr std::uint32_t LEAST_SCORE = 300;
 
 struct colour_range {
     std::uint64_t offset = 0; // of its first byte; odd for the odd alignment
@@ -31,19 +33,28 @@ struct colour_range {
     std::array<std::uint16_t, PREVIEW_WORDS> preview{};
 };
 
+// Steps of a run that belong to a stretch of more than this many alike
+// are a table of numbers'; a ramp of shades is never so long.
+constexpr std::uint32_t LONG_STRETCH = 12;
+// What a step of a table of numbers is, in bits 0-11 as a number: as near
+// the step before as CURVE_STEP, as a curve or a counter has it, or as
+// small as SMOOTH_STEP, as pointers to small things have it. A palette
+// may rise throughout, ramp after ramp, so rising alone is no mark.
+constexpr int CURVE_STEP = 32;
+constexpr int SMOOTH_STEP = 48;
+
 // What is counted over a run's words, to score it.
 struct run_features {
     std::uint64_t words = 0;
-    std::uint32_t colours = 0;            // distinct, by level: odd and even codes alike
-    std::uint32_t rising = 0;             // steps to a larger value in bits 0-11
-    std::uint32_t smooth = 0;             // steps of at most SMOOTH_STEP either way
+    std::uint32_t colours = 0; // distinct, by level: odd and even codes alike
+    // Steps in long stretches that curve, and that are small.
+    std::uint32_t curved = 0;
+    std::uint32_t smooth = 0;
     std::uint32_t even = 0;               // words whose three codes are all even
     std::array<std::uint8_t, 3> levels{}; // the levels each field takes, a bit each
     bool first_black = false;             // bits 0-11 of the first word clear
     bool top_clear = false;               // bits 12-15 clear
 };
-
-constexpr unsigned SMOOTH_STEP = 48;
 
 // The score of a run, in hundredths: its colours, times a weight in (0, 1]
 // for each way it looks like colours rather than numbers.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 std::vector<find::colour_range> scan(const std::string& file, std::size_t most = 20)
@@ -50,10 +52,14 @@ TEST(Scan, EndsARangeWherePaddingStarts)
 
 TEST(Scan, TakesAdjacentTablesAsOne)
 {
-    const std::string file =
-        noise(64, 5) + bytes_of(SIXTEEN) + bytes_of(disguised(SIXTEEN, 0x010, 0)) + noise(64, 6);
+    std::vector<std::uint16_t> other = SIXTEEN;
+    for (std::uint16_t& word : other) {
+        word ^= 0x0444U;
+    }
+    const std::string file = noise(64, 5) + bytes_of(SIXTEEN) + bytes_of(other) + noise(64, 6);
     const std::vector<find::colour_range> best = scan(file);
     ASSERT_FALSE(best.empty());
+    EXPECT_EQ(best[0].offset, 64U);
     EXPECT_EQ(best[0].count, 32U);
 }
 

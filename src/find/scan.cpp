@@ -58,6 +58,24 @@ public:
 
     void finish() { close(range_.count, features_); }
 
+    // Whether the run being followed started before `offset`, or padding
+    // brought in is being skipped.
+    [[nodiscard]] bool carries_over(std::uint64_t offset) const
+    {
+        return skipping_ || (range_.count != 0 && range_.offset < offset);
+    }
+
+    // Whether `word` is padding being skipped.
+    [[nodiscard]] bool skips(std::uint16_t word) const { return skipping_ && last_ == word; }
+
+    // Ends the run being followed, and follows none until the next word.
+    void rest()
+    {
+        close(range_.count, features_);
+        range_.count = 0;
+        skipping_ = false;
+    }
+
 private:
     struct stretch {
         std::uint32_t length = 0; // steps
@@ -212,41 +230,97 @@ private:
     std::array<std::uint32_t, COLOUR_KEYS> stamps_{}; // the run that last met each colour
 };
 
-double fraction(std::uint64_t part, std::uint64_t whole)
-{
-    return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
-}
+// The words of a block that can be part of a range: those of each chunk
+// of CHUNK bytes where a run of FEWEST_WORDS may start, at either
+// alignment. A run that starts in a chunk where none may start is too
+// short to be a range, so a tracker goes through such a chunk only as far
+// as the run it brought in goes.
+class block_filter {
+public:
+    static constexpr std::size_t CHUNK = 64;
+    static constexpr std::size_t AHEAD = 2 * (FEWEST_WORDS - 1);
+
+    void feed(const std::uint8_t* bytes, std::size_t starts, std::size_t held, std::uint64_t offset,
+              std::array<run_tracker, 2>& alignments)
+    {
+        mark_equal_tops(bytes, held);
+        for (std::size_t chunk = 0; chunk < starts; chunk += CHUNK) {
+            const std::size_t end = std::min(starts, chunk + CHUNK);
+            if (skips_padding(bytes, chunk, end, alignments)) {
+                continue;
+            }
+            if (may_start(chunk, end)) {
+                for (std::size_t i = chunk; i < end; ++i) {
+                    alignments[(offset + i) & 1U].add(offset + i, word_of(bytes[i], bytes[i + 1]));
+                }
+                continue;
+            }
+            for (std::size_t first = chunk; first < chunk + 2 && first < end; ++first) {
+                run_tracker& tracker = alignments[(offset + first) & 1U];
+                std::size_t i = first;
+                for (; i < end && tracker.carries_over(offset + chunk); i += 2) {
+                    tracker.add(offset + i, word_of(bytes[i], bytes[i + 1]));
+                }
+                // A run that goes on past the block goes on in the next.
+                if (!tracker.carries_over(offset + chunk)) {
+                    tracker.rest();
+                }
+            }
+        }
+    }
+
+private:
+    // equal_[i]: whether bytes i and i + 2, the high bytes of two words in
+    // a row, have the same bits 12-15; none past the block's end.
+    void mark_equal_tops(const std::uint8_t* bytes, std::size_t held)
+    {
+        equal_.assign(held + AHEAD + 2, 0);
+        for (std::size_t i = 0; i + 2 < held; ++i) {
+            equal_[i] = ((bytes[i] ^ bytes[i + 2]) & 0xF0U) == 0 ? 1 : 0;
+        }
+    }
+
+    // Whether the chunk is all one byte, which both trackers already skip
+    // as padding.
+    static bool skips_padding(const std::uint8_t* bytes, std::size_t chunk, std::size_t end,
+                              const std::array<run_tracker, 2>& alignments)
+    {
+        const std::uint8_t first = bytes[chunk];
+        const std::uint16_t word = word_of(first, first);
+        if (!alignments[0].skips(word) || !alignments[1].skips(word)) {
+            return false;
+        }
+        unsigned differ = 0;
+        for (std::size_t i = chunk; i <= end; ++i) {
+            differ |= static_cast<unsigned>(bytes[i] ^ first);
+        }
+        return differ == 0;
+    }
+
+    [[nodiscard]] bool may_start(std::size_t chunk, std::size_t end) const
+    {
+        unsigned any = 0;
+        for (std::size_t i = chunk + 1; i < end + 1; ++i) {
+            any |= static_cast<unsigned>(equal_[i] & equal_[i + 2] & equal_[i + 4] & equal_[i + 6] &
+                                         equal_[i + 8]);
+        }
+        return any != 0;
+    }
+
+    std::vector<std::uint8_t> equal_;
+};
 
 } // namespace
-
-std::uint32_t range_score(const run_features& run)
-{
-    const std::uint64_t steps = run.words - 1;
-    const double numbers = fraction(std::max(run.curved, run.smooth), steps); // a table of numbers
-    unsigned fields_used = 0;
-    for (const std::uint8_t levels : run.levels) {
-        fields_used += std::bitset<8>(levels).count() >= 3 ? 1U : 0U;
-    }
-    const double distinct = fraction(run.colours, run.words);
-    double weight = distinct * distinct; // few repeats
-    weight *= run.top_clear ? 1.0 : 0.6;
-    weight *= 1.0 - numbers;
-    // All three fields take many levels; the longer a range that leaves
-    // one out, the less it is like colours.
-    if (fields_used < 3) {
-        weight *= (1.0 + fields_used) / 4.0 * std::min(1.0, 16.0 / static_cast<double>(run.words));
-    }
-    weight *= 0.6 + 0.4 * fraction(run.even, run.words); // even codes, as converters write
-    weight *= run.first_black ? 1.0 : 0.85;              // a palette often starts with black
-    return static_cast<std::uint32_t>(100.0 * run.colours * weight + 0.5);
-}
 
 result scan_for_colours(byte_source& file, std::size_t most, std::vector<colour_range>& best)
 {
     best_ranges kept(most, ranks_before);
     std::array<run_tracker, 2> alignments = {run_tracker(kept), run_tracker(kept)};
-    const result read = each_word(
-        file, [&](std::uint64_t offset, std::uint16_t word) { alignments[offset & 1U].add(offset, word); });
+    block_filter filter;
+    const result read =
+        each_block(file, block_filter::AHEAD,
+                   [&](const std::uint8_t* bytes, std::size_t starts, std::size_t held,
+                       std::uint64_t offset) { filter.feed(bytes, starts, held, offset, alignments); });
     for (run_tracker& tracker : alignments) {
         tracker.finish();
     }

@@ -7,6 +7,7 @@
 #include "bytes.hpp"
 #include "result.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -22,29 +23,47 @@ constexpr std::uint16_t word_of(std::uint8_t low, std::uint8_t high)
     return static_cast<std::uint16_t>(low | high << 8U);
 }
 
-// Reads `source` to its end and calls `visit(offset, word)` for the word
-// that starts at each byte offset but the last, in order of offset: the
-// word at an even offset is of the even alignment, at an odd of the odd.
-// Returns done, or the first read fault, after the words before it.
-template <typename Visit> result each_word(byte_source& source, Visit&& visit)
+// Reads `source` to its end in blocks and calls `visit(bytes, starts,
+// held, offset)` for each: the words that start at bytes[0] to
+// bytes[starts - 1] are the block's, bytes[0] being byte `offset` of the
+// file, and `held` bytes from bytes[0] may be looked at, at least
+// `ahead` more than `starts` but at the file's end. Every byte but the
+// last starts a word in exactly one block. Returns done, or the first read
+// fault, after the blocks before it.
+template <typename Visit> result each_block(byte_source& source, std::size_t ahead, Visit&& visit)
 {
-    std::vector<std::uint8_t> block(READ_BLOCK + 1);
+    std::vector<std::uint8_t> block(READ_BLOCK + ahead + 1);
     std::uint64_t offset = 0; // of block[0]
-    std::size_t held = 0;     // a byte carried over from the block before
+    std::size_t held = 0;     // bytes carried over from the block before
     for (;;) {
         std::size_t got = 0;
         const result read = source.read(block.data() + held, READ_BLOCK, got);
         const std::size_t end = held + got;
-        for (std::size_t i = 0; i + 1 < end; ++i) {
-            visit(offset + i, word_of(block[i], block[i + 1]));
-        }
         if (!read.done() || got < READ_BLOCK) {
+            visit(static_cast<const std::uint8_t*>(block.data()), end == 0 ? 0 : end - 1, end, offset);
             return read;
         }
-        offset += end - 1;
-        block[0] = block[end - 1];
-        held = 1;
+        const std::size_t starts = end - ahead - 1;
+        visit(static_cast<const std::uint8_t*>(block.data()), starts, end, offset);
+        std::copy(block.begin() + static_cast<std::ptrdiff_t>(starts),
+                  block.begin() + static_cast<std::ptrdiff_t>(end), block.begin());
+        offset += starts;
+        held = end - starts;
     }
+}
+
+// Calls `visit(offset, word)` for the word that starts at each byte offset
+// of `source` but the last, in order of offset: the word at an even offset
+// is of the even alignment, at an odd of the odd. Returns done, or the
+// first read fault, after the words before it.
+template <typename Visit> result each_word(byte_source& source, Visit&& visit)
+{
+    return each_block(source, 0,
+                      [&](const std::uint8_t* bytes, std::size_t starts, std::size_t, std::uint64_t offset) {
+                          for (std::size_t i = 0; i < starts; ++i) {
+                              visit(offset + i, word_of(bytes[i], bytes[i + 1]));
+                          }
+                      });
 }
 
 } // namespace find

@@ -50,6 +50,7 @@ private:
     int argc_;
     const arg_char* const* argv_;
     find_command_line parsed_;
+    bool show_ = false;
     bool lines_given_ = false;
     std::optional<std::uint64_t> offset_;
 };
@@ -60,7 +61,7 @@ bool parser::read_option(int& next)
     for (const option_entry& option : options) {
         if (argument == option.long_form) {
             if (!option.takes_value) {
-                parsed_.request.what = find::find_request::task::show;
+                show_ = true;
                 return true;
             }
             return take_value(option.name, argument, next + 1 < argc_ ? argv_[++next] : nullptr);
@@ -83,7 +84,6 @@ bool parser::take_value(option_name name, arg_view given, const arg_char* value)
     switch (name) {
     case option_name::palette:
         parsed_.palette = value;
-        parsed_.request.what = find::find_request::task::palette;
         return true;
     case option_name::format:
         parsed_.request.palette_format_named = format_named(text);
@@ -136,7 +136,8 @@ bool parser::take_colour(arg_view text)
 bool parser::check_together()
 {
     using task = find::find_request::task;
-    const task what = parsed_.request.what;
+    const task what = show_ ? task::show : parsed_.palette != nullptr ? task::palette : task::scan;
+    parsed_.request.what = what;
     if (what != task::show && (offset_ || parsed_.request.count)) {
         return fault(std::string(offset_ ? "--offset" : "--count") + " goes with --show");
     }

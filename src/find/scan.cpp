@@ -161,10 +161,10 @@ private:
         const std::uint64_t offset = range_.offset;
         std::array<std::uint16_t, RECENT> held = recent_;
         close(first, numbers.before);
-        start(offset + WORD_SIZE * first, held[first % RECENT]);
+        start(offset + WORD_SIZE * first, held[static_cast<std::size_t>(first % RECENT)]);
         numbers_ = true;
         for (std::uint64_t i = first + 1; i < count; ++i) {
-            step_to(held[i % RECENT]);
+            step_to(held[static_cast<std::size_t>(i % RECENT)]);
         }
         step_to(word);
     }
@@ -173,9 +173,9 @@ private:
     {
         before_last_ = features_;
         if (range_.count < PREVIEW_WORDS) {
-            range_.preview[range_.count] = word;
+            range_.preview[static_cast<std::size_t>(range_.count)] = word;
         }
-        recent_[range_.count % RECENT] = word;
+        recent_[static_cast<std::size_t>(range_.count % RECENT)] = word;
         features_.even += (word & LOW_CODE_BITS) == 0 ? 1U : 0U;
         const std::uint16_t key = colour_key(word);
         if (stamps_[key] != run_) {

@@ -48,8 +48,10 @@ public:
         ++step_;
         std::size_t kept = 0;
         for (palette_match& chain : chains_) {
-            const std::uint64_t next = chain.first_entry + chain.count;
-            if (next < index_.entries.size() && index_.entries[next] == key) {
+            // Below the palette's size, which is a size_t, where it is looked at.
+            const std::uint64_t after = chain.first_entry + chain.count;
+            const auto next = static_cast<std::size_t>(after);
+            if (after < index_.entries.size() && index_.entries[next] == key) {
                 ++chain.count;
                 reached_[next] = step_;
                 chains_[kept++] = chain;

@@ -106,7 +106,7 @@ private:
     {
         const int step = static_cast<int>(word & LOW_BITS) - static_cast<int>(last_ & LOW_BITS);
         const std::array<bool, STRETCH_KINDS> alike = {std::abs(step - step_) <= CURVE_STEP,
-                                                       std::abs(step) <= SMOOTH_STEP};
+                                                       step > 0 && step <= SMOOTH_STEP};
         bool long_one_ended = false;
         bool long_one_started = false;
         std::size_t started = 0;

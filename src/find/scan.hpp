@@ -37,9 +37,9 @@ struct colour_range {
 // are a table of numbers'; a ramp of shades is never so long.
 constexpr std::uint32_t LONG_STRETCH = 12;
 // What a step of a table of numbers is, in bits 0-11 as a number: as near
-// the step before as CURVE_STEP, as a curve or a counter has it, or as
-// small as SMOOTH_STEP, as pointers to small things have it. A palette
-// may rise throughout, ramp after ramp, so rising alone is no mark.
+// the step before as CURVE_STEP, as a curve or a counter has it, or a rise
+// of at most SMOOTH_STEP, as pointers to small things have it. A ramp of
+// shades makes such steps too, but no more than 7 of them in a row.
 constexpr int CURVE_STEP = 32;
 constexpr int SMOOTH_STEP = 48;
 
@@ -47,7 +47,7 @@ constexpr int SMOOTH_STEP = 48;
 struct run_features {
     std::uint64_t words = 0;
     std::uint32_t colours = 0; // distinct, by level: odd and even codes alike
-    // Steps in long stretches that curve, and that are small.
+    // Steps in long stretches that curve, and that rise a little.
     std::uint32_t curved = 0;
     std::uint32_t smooth = 0;
     std::uint32_t even = 0;               // words whose three codes are all even

@@ -9,17 +9,24 @@ namespace find {
 
 namespace {
 
-// Holds the palette's file whole, or refuses one too large to look for.
+// Holds the palette's file whole, or refuses one too large to look for;
+// memory grows with the file, up to MOST_PALETTE_BYTES.
 result read_whole(byte_source& source, std::string& file)
 {
-    file.resize(MOST_PALETTE_BYTES + 1);
-    std::size_t got = 0;
-    const result read = source.read(reinterpret_cast<std::uint8_t*>(&file[0]), file.size(), got);
-    file.resize(got);
-    if (read.done() && got > MOST_PALETTE_BYTES) {
+    constexpr std::size_t STEP = 65536;
+    for (std::size_t got = STEP; got == STEP && file.size() <= MOST_PALETTE_BYTES;) {
+        const std::size_t start = file.size();
+        file.resize(start + STEP);
+        const result read = source.read(reinterpret_cast<std::uint8_t*>(&file[start]), STEP, got);
+        file.resize(start + got);
+        if (!read.done()) {
+            return read;
+        }
+    }
+    if (file.size() > MOST_PALETTE_BYTES) {
         return result::refused("is too large a palette to look for: over 16 MiB");
     }
-    return read;
+    return {};
 }
 
 // The colour words a palette reader writes, up to MOST_PALETTE_ENTRIES.

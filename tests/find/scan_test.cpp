@@ -41,6 +41,19 @@ TEST(Scan, FindsAPaletteAtEitherAlignmentFirst)
     }
 }
 
+// The file is read in blocks, and looked at in chunks: a range across
+// either is one range.
+TEST(Scan, FindsAPaletteAcrossTheBlocksItIsReadIn)
+{
+    for (const std::size_t before : {65536U - 7, 65536U - 8, 65536U - 20, 65536U + 3, 64U * 100 - 5}) {
+        const std::string file = noise(before, 16) + bytes_of(SIXTEEN) + noise(4096, 17);
+        const std::vector<find::colour_range> best = scan(file);
+        ASSERT_FALSE(best.empty()) << before;
+        EXPECT_EQ(best[0].offset, before);
+        EXPECT_EQ(best[0].count, 16U);
+    }
+}
+
 TEST(Scan, EndsARangeWherePaddingStarts)
 {
     const std::string file = noise(64, 3) + bytes_of(SIXTEEN) + std::string(512, '\0') + noise(64, 4);

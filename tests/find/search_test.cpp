@@ -17,6 +17,9 @@ std::vector<find::palette_match> in_order(const std::string& file, const std::ve
     return best;
 }
 
+find::colour_set colours_of(const std::vector<std::uint16_t>& words);
+std::vector<find::set_match> in_set(const std::string& file, const find::colour_set& colours);
+
 std::vector<std::uint16_t> entries(std::size_t first, std::size_t end)
 {
     return {SIXTEEN.begin() + static_cast<std::ptrdiff_t>(first),
@@ -67,6 +70,22 @@ TEST(InOrder, ListsLongestFirst)
     EXPECT_EQ(best[0].count, 12U);
     EXPECT_EQ(best[0].first_entry, 2U);
     EXPECT_EQ(best[1].count, 5U);
+}
+
+// The file is read in blocks: a match across two of them is one match.
+TEST(InOrder, FindsAPaletteAcrossTheBlocksItIsReadIn)
+{
+    for (const std::size_t before : {65536U - 7, 65536U - 8, 65536U - 30, 65536U + 1}) {
+        const std::string file = filler(before) + bytes_of(SIXTEEN) + filler(1000);
+        const std::vector<find::palette_match> best = in_order(file, SIXTEEN);
+        ASSERT_EQ(best.size(), 1U) << before;
+        EXPECT_EQ(best[0].offset, before);
+        EXPECT_EQ(best[0].count, 16U);
+        const std::vector<find::set_match> runs = in_set(file, colours_of(SIXTEEN));
+        ASSERT_EQ(runs.size(), 1U) << before;
+        EXPECT_EQ(runs[0].offset, before);
+        EXPECT_EQ(runs[0].count, 16U);
+    }
 }
 
 TEST(InOrder, HandsOnAReadFault)

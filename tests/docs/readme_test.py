@@ -210,7 +210,7 @@ def quick_start(t, lines, check_line):
 def prefix_with_a_space(t, install, uninstall):
     # The README's own install and uninstall lines, into a prefix whose name
     # has a space, from this build rather than the release build; the files
-    # it lists are all that is installed, both programs are then found by
+    # it lists are all that is installed, the programs are then found by
     # name with the prefix's bin on PATH, and so are their manual pages;
     # uninstalling takes all of them away again.
     listed = sorted(set(re.findall(r"`((?:bin|share)/[^`]+)`", section(README, "Install and remove"))))
@@ -237,7 +237,7 @@ def prefix_with_a_space(t, install, uninstall):
     check_equal((t.dir / "out.pal").read_bytes()[:3], b"\x00\x20\x20", "palette from the installed program")
     check_equal((t.dir / "back.bin").read_bytes()[:2], b"\x20\x02", "words from the installed unpalconv")
     if subprocess.run(["sh", "-c", "command -v man"], capture_output=True).returncode == 0:
-        for program in ("palconv", "unpalconv"):
+        for program in ("palconv", "unpalconv", "palfind"):
             status, stdout, _ = t.shell(f"man -w {program}", environment=environment)
             check_equal((status, stdout), (0, f"{prefix / 'share/man/man1' / program}.1.gz\n".encode()),
                         f"where man finds {program}'s page with only the prefix's bin added to PATH")

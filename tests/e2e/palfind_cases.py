@@ -168,6 +168,16 @@ def finds_where_a_pictures_colours_are_stored(t):
 
 
 @case(only="palfind")
+def reads_a_picture_of_swatches_as_a_palette_in_order(t):
+    # A grid of swatches, as palconv draws one, is a palette: its entries
+    # are looked for in order, not as a set of colours.
+    colours = [[LEVELS[v >> s & 0xF] for s in (0, 4, 8)] for v in PALETTE]
+    t.write("swatches.png", png_of(64, 4, lambda x, y: colours[x // 4]))
+    t.write("game.bin", noise(10) + words(PALETTE[4:12]) + noise(64, 26))
+    t.expect(["--palette=swatches.png", "game.bin"], 0, b"0x0000000a 8 entries 4-11\n", ["game.bin", "swatches.png"])
+
+
+@case(only="palfind")
 def tells_a_file_that_cannot_be_read(t):
     text = t.program.text
     t.write("game.bin", two_palettes())

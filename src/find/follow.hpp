@@ -68,9 +68,11 @@ result follow_both(byte_source& file, const colour_set& wanted, std::size_t wind
     constexpr std::size_t CHUNK = 64;
     wanted_words marks(wanted);
     const std::size_t ahead = 2 * window;
-    const auto visit = [&](const std::uint8_t* bytes, std::size_t starts, std::size_t held,
-                           std::uint64_t offset) {
-        marks.mark(bytes, held, window);
+    const auto visit = [&](const word_block& block) {
+        const std::uint8_t* bytes = block.bytes;
+        const std::size_t starts = block.starts;
+        const std::uint64_t offset = block.offset;
+        marks.mark(bytes, block.held, window);
         for (std::size_t chunk = 0; chunk < starts; chunk += CHUNK) {
             const std::size_t end = std::min(starts, chunk + CHUNK);
             const bool may_match = marks.window_starts(chunk, end, window);
@@ -82,7 +84,7 @@ result follow_both(byte_source& file, const colour_set& wanted, std::size_t wind
             }
         }
     };
-    const result read = each_block(file, ahead, visit);
+    result read = each_block(file, ahead, visit);
     for (Follower& follower : alignments) {
         follower.finish();
     }

@@ -17,7 +17,7 @@ result read_whole(byte_source& source, std::string& file)
     for (std::size_t got = STEP; got == STEP && file.size() <= MOST_PALETTE_BYTES;) {
         const std::size_t start = file.size();
         file.resize(start + STEP);
-        const result read = source.read(reinterpret_cast<std::uint8_t*>(&file[start]), STEP, got);
+        result read = source.read(reinterpret_cast<std::uint8_t*>(&file[start]), STEP, got);
         file.resize(start + got);
         if (!read.done()) {
             return read;

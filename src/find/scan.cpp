@@ -21,10 +21,12 @@ public:
     static constexpr std::size_t CHUNK = 64;
     static constexpr std::size_t AHEAD = 2 * (FEWEST_WORDS - 1);
 
-    void feed(const std::uint8_t* bytes, std::size_t starts, std::size_t held, std::uint64_t offset,
-              std::array<run_tracker, 2>& alignments)
+    void feed(const word_block& block, std::array<run_tracker, 2>& alignments)
     {
-        mark_equal_tops(bytes, held);
+        const std::uint8_t* bytes = block.bytes;
+        const std::size_t starts = block.starts;
+        const std::uint64_t offset = block.offset;
+        mark_equal_tops(bytes, block.held);
         for (std::size_t chunk = 0; chunk < starts; chunk += CHUNK) {
             const std::size_t end = std::min(starts, chunk + CHUNK);
             if (skips_padding(bytes, chunk, end, alignments)) {
@@ -98,10 +100,8 @@ result scan_for_colours(byte_source& file, std::size_t most, std::vector<colour_
     best_ranges kept(most, ranks_before);
     std::array<run_tracker, 2> alignments = {run_tracker(kept), run_tracker(kept)};
     block_filter filter;
-    const result read =
-        each_block(file, block_filter::AHEAD,
-                   [&](const std::uint8_t* bytes, std::size_t starts, std::size_t held,
-                       std::uint64_t offset) { filter.feed(bytes, starts, held, offset, alignments); });
+    result read = each_block(file, block_filter::AHEAD,
+                             [&](const word_block& block) { filter.feed(block, alignments); });
     for (run_tracker& tracker : alignments) {
         tracker.finish();
     }

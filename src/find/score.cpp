@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cmath>
 
 namespace find {
 
@@ -34,7 +35,7 @@ std::uint32_t range_score(const run_features& run)
     }
     weight *= 0.6 + 0.4 * fraction(run.even, run.words); // even codes, as converters write
     weight *= run.first_black ? 1.0 : 0.85;              // a palette often starts with black
-    return static_cast<std::uint32_t>(100.0 * run.colours * weight + 0.5);
+    return static_cast<std::uint32_t>(std::lround(100.0 * run.colours * weight));
 }
 
 } // namespace find

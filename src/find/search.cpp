@@ -42,6 +42,7 @@ public:
     {
     }
 
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): offset then word, as each is handed on
     void add(std::uint64_t offset, std::uint16_t word)
     {
         const std::uint16_t key = colour_key(word);
@@ -109,6 +110,7 @@ class set_follower {
 public:
     set_follower(const colour_set& colours, best_runs& best) : colours_(colours), best_(best) {}
 
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): offset then word, as each is handed on
     void add(std::uint64_t offset, std::uint16_t word)
     {
         const std::uint16_t key = colour_key(word);
@@ -158,7 +160,7 @@ result search_in_order(byte_source& file, const std::vector<std::uint16_t>& pale
     for (const std::uint16_t entry : index.entries) {
         wanted.set(entry);
     }
-    const result read = follow_both(file, wanted, fewest, alignments);
+    result read = follow_both(file, wanted, fewest, alignments);
     best = kept.take();
     return read;
 }
@@ -168,7 +170,7 @@ result search_colour_set(byte_source& file, const colour_set& colours, std::size
 {
     best_runs kept(most, better_run);
     std::array<set_follower, 2> alignments = {set_follower(colours, kept), set_follower(colours, kept)};
-    const result read = follow_both(file, colours, FEWEST_IN_SET, alignments);
+    result read = follow_both(file, colours, FEWEST_IN_SET, alignments);
     best = kept.take();
     return read;
 }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view DIGITS = "0123456789abcdef";
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the value, then how many digits it takes
 void append_hex(std::string& text, std::uint64_t value, unsigned digits)
 {
     for (unsigned shift = 4 * digits; shift != 0; shift -= 4) {
@@ -31,7 +32,7 @@ void append_number(std::string& text, unsigned value)
 
 result write_text(byte_sink& out, std::string& text)
 {
-    const result written = out.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    result written = out.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     text.clear();
     return written;
 }

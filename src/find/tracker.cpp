@@ -6,6 +6,7 @@
 
 namespace find {
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): offset then word, as add() has them
 void run_tracker::start(std::uint64_t offset, std::uint16_t word)
 {
     range_.offset = offset;
@@ -16,6 +17,7 @@ void run_tracker::start(std::uint64_t offset, std::uint16_t word)
     repeats_ = 0;
     numbers_ = false;
     stretches_ = {};
+    // cppcheck-suppress knownConditionTrueFalse ; it wraps after 2^32 runs
     if (++run_ == 0) { // after 2^32 runs: no stamp may be taken for this run's
         stamps_.fill(0);
         run_ = 1;

@@ -85,6 +85,7 @@ private:
         run_features before;      // the run before its first word
     };
 
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): offset then word, as add() has them
     void start(std::uint64_t offset, std::uint16_t word);
 
     // Adds `word` after the first, splitting the run where a stretch of

@@ -23,13 +23,20 @@ constexpr std::uint16_t word_of(std::uint8_t low, std::uint8_t high)
     return static_cast<std::uint16_t>(low | high << 8U);
 }
 
-// Reads `source` to its end in blocks and calls `visit(bytes, starts,
-// held, offset)` for each: the words that start at bytes[0] to
+// A block of a file's bytes: the words that start at bytes[0] to
 // bytes[starts - 1] are the block's, bytes[0] being byte `offset` of the
-// file, and `held` bytes from bytes[0] may be looked at, at least
-// `ahead` more than `starts` but at the file's end. Every byte but the
-// last starts a word in exactly one block. Returns done, or the first read
-// fault, after the blocks before it.
+// file, and `held` bytes from bytes[0] may be looked at.
+struct word_block {
+    const std::uint8_t* bytes;
+    std::size_t starts;
+    std::size_t held;
+    std::uint64_t offset;
+};
+
+// Reads `source` to its end in blocks and calls `visit(block)` for each,
+// whose `held` is at least `ahead` more than its `starts` but at the
+// file's end. Every byte but the last starts a word in exactly one block.
+// Returns done, or the first read fault, after the blocks before it.
 template <typename Visit> result each_block(byte_source& source, std::size_t ahead, Visit&& visit)
 {
     std::vector<std::uint8_t> block(READ_BLOCK + ahead + 1);
@@ -37,14 +44,14 @@ template <typename Visit> result each_block(byte_source& source, std::size_t ahe
     std::size_t held = 0;     // bytes carried over from the block before
     for (;;) {
         std::size_t got = 0;
-        const result read = source.read(block.data() + held, READ_BLOCK, got);
+        result read = source.read(block.data() + held, READ_BLOCK, got);
         const std::size_t end = held + got;
         if (!read.done() || got < READ_BLOCK) {
-            visit(static_cast<const std::uint8_t*>(block.data()), end == 0 ? 0 : end - 1, end, offset);
+            visit(word_block{block.data(), end == 0 ? 0 : end - 1, end, offset});
             return read;
         }
         const std::size_t starts = end - ahead - 1;
-        visit(static_cast<const std::uint8_t*>(block.data()), starts, end, offset);
+        visit(word_block{block.data(), starts, end, offset});
         std::copy(block.begin() + static_cast<std::ptrdiff_t>(starts),
                   block.begin() + static_cast<std::ptrdiff_t>(end), block.begin());
         offset += starts;
@@ -58,12 +65,11 @@ template <typename Visit> result each_block(byte_source& source, std::size_t ahe
 // first read fault, after the words before it.
 template <typename Visit> result each_word(byte_source& source, Visit&& visit)
 {
-    return each_block(source, 0,
-                      [&](const std::uint8_t* bytes, std::size_t starts, std::size_t, std::uint64_t offset) {
-                          for (std::size_t i = 0; i < starts; ++i) {
-                              visit(offset + i, word_of(bytes[i], bytes[i + 1]));
-                          }
-                      });
+    return each_block(source, 0, [&](const word_block& block) {
+        for (std::size_t i = 0; i < block.starts; ++i) {
+            visit(block.offset + i, word_of(block.bytes[i], block.bytes[i + 1]));
+        }
+    });
 }
 
 } // namespace find

@@ -54,15 +54,10 @@ private:
     std::string bytes_;
 };
 
-result read_picture(const find_request& request, std::string_view file, colour_set& colours)
+// The colours of a decoded picture's pixels, but for the fully
+// transparent ones, each snapped to the nearest levels.
+result colours_of(const formats::png::picture& decoded, colour_set& colours)
 {
-    formats::png::picture decoded;
-    if (request.decode_picture == nullptr) {
-        return result::refused("is a picture, and no picture can be decoded here");
-    }
-    if (result read = request.decode_picture(file, decoded); !read.done()) {
-        return read;
-    }
     for (std::size_t i = 0; i < decoded.rgba.size(); i += formats::png::CHANNELS) {
         const std::uint8_t* pixel = &decoded.rgba[i];
         if (pixel[3] != 0) {
@@ -95,12 +90,13 @@ result read_needle(const find_request& request, needle& found)
         found.palette = std::move(words);
         return {};
     }
-    // A PNG that is no grid of swatches is a picture, such as a screenshot.
-    if (reader.format() == palette_format::png && read.what == result::outcome::refused_input) {
+    // A PNG that is no grid of swatches is a picture, such as a screenshot;
+    // one that cannot be decoded is told by the palette's refusal.
+    formats::png::picture decoded;
+    if (reader.format() == palette_format::png && read.what == result::outcome::refused_input &&
+        request.decode_picture != nullptr && request.decode_picture(file, decoded).done()) {
         found.is_set = true;
-        if (read_picture(request, file, found.colours).done()) {
-            return {};
-        }
+        return colours_of(decoded, found.colours);
     }
     return read;
 }

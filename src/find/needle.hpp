@@ -18,10 +18,11 @@ struct needle {
 };
 
 // Reads the palette of `request`, as unpalconv reads one; a PNG it refuses
-// is decoded as a picture instead, and a picture's fully transparent pixels
-// count for no colour. Returns done, the read fault, or the refusal of a
-// palette that unpalconv would refuse (and no picture), of one over
-// MOST_PALETTE_BYTES or MOST_PALETTE_ENTRIES, or of a picture with no colour.
+// is decoded as a picture instead, through the request's decoder, and a
+// picture's fully transparent pixels count for no colour. Returns done,
+// the read fault, or the refusal of a palette that unpalconv would refuse
+// and that is no picture either, of one over MOST_PALETTE_BYTES or
+// MOST_PALETTE_ENTRIES, or of a picture with no colour.
 result read_needle(const find_request& request, needle& found);
 
 } // namespace find

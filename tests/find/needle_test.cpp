@@ -61,6 +61,19 @@ TEST(Needle, HoldsAPictureToItsOwnLimits)
     EXPECT_TRUE(decode_any(large, decoded).done());
 }
 
+TEST(Needle, RefusesAPictureWithNoColour)
+{
+    png_maker::image image;
+    image.width = 5;
+    image.height = 3;
+    image.colour_type = 6;
+    image.pixel = [](std::uint32_t x, std::uint32_t) { return std::vector<unsigned>{x, 2, 3, 0}; };
+    find::needle found;
+    const result refusal = read(png_maker::encode(image), "clear.png", found);
+    EXPECT_EQ(refusal.what, result::outcome::refused_input);
+    EXPECT_EQ(refusal.detail, "is a picture with no colour: every pixel is transparent");
+}
+
 TEST(Needle, RefusesWhatUnpalconvRefuses)
 {
     find::needle found;

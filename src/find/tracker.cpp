@@ -16,7 +16,9 @@ void run_tracker::start(std::uint64_t offset, std::uint16_t word)
     features_.top_clear = word >> 12U == 0;
     repeats_ = 0;
     numbers_ = false;
-    stretches_ = {};
+    for (stretch& held : stretches_) {
+        held.length = 0; // what else it holds is set when it starts again
+    }
     // cppcheck-suppress knownConditionTrueFalse ; it wraps after 2^32 runs
     if (++run_ == 0) { // after 2^32 runs: no stamp may be taken for this run's
         stamps_.fill(0);

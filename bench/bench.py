@@ -5,7 +5,8 @@ python3 bench/bench.py [MODE] [--build DIR] [--pin CPU]: MODE is all (the
 default: every row of the README's table), throughput (the large inputs
 and the instruction counts), formats (the text formats and Adobe's
 swatches there and back),
-startup (the small inputs, where start-up is all there is), frames (how
+startup (the small inputs, where start-up is all there is), find
+(palfind's scan, searches and speed, as bench/find.py says), frames (how
 deep palconv's write sits, as bench/frames.py) or web (the page and its
 module, as bench/web.py, with its options after the mode). --build takes a
 release build as it is; without it the release preset is built first.
@@ -69,12 +70,13 @@ def scratch_directory():
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[1])
     parser.add_argument("mode", nargs="?", default="all",
-                        choices=["all", "throughput", "formats", "startup", "frames", "png", "web"])
+                        choices=["all", "throughput", "formats", "startup", "frames", "png", "web", "find"])
     parser.add_argument("--build", help="the release build to measure, used as it is")
     parser.add_argument("--mib", type=int, default=256, help="size of the large input in MiB")
     parser.add_argument("--pairs", type=int, default=9, help="alternating pairs on the large inputs")
     parser.add_argument("--start-up-pairs", type=int, default=100, help="alternating pairs on the small inputs")
     parser.add_argument("--disk", help="a directory on a disk for the start-up rows (default: the build's)")
+    parser.add_argument("--seed", type=int, default=90210, help="the find mode's corpus seed")
     parser.add_argument("--pin", type=int, metavar="CPU",
                         help="run everything on this processor alone, as taskset -c CPU would (the start-up "
                              "rows always run on one: this one, or the last this process may use)")
@@ -114,6 +116,10 @@ def main():
                 figures["large"] = measure_large(args, build, d)
             if args.mode != "throughput":
                 figures["formats"] = text_formats.measure(args, build, d)
+    if args.mode in ("all", "find"):
+        import find
+        with scratch_directory() as directory:
+            figures["find"] = find.measure(args, build, Path(directory))
     if args.mode in ("all", "png"):
         with scratch_directory() as directory:
             figures["png"] = png_memory.measure_png(build, Path(directory))
@@ -142,6 +148,9 @@ def print_table(args, figures):
         print_large(args, figures["large"])
     if "formats" in figures:
         text_formats.print_rows(args, figures["formats"])
+    if "find" in figures:
+        import find
+        find.print_rows(args, figures["find"])
     if "png" in figures:
         png_memory.print_png(figures["png"])
     if "start_up" in figures:

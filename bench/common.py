@@ -24,7 +24,7 @@ def release_build(build):
                        stdout=subprocess.DEVNULL)
         build = ROOT / "build" / "release"
     build = Path(build).resolve()
-    wanted = ["palconv", "unpalconv", "bench/minimal"]
+    wanted = ["palconv", "unpalconv", "palfind", "bench/minimal"]
     missing = [name for name in wanted if not (build / name).is_file()]
     if missing:
         sys.exit(f"{build} lacks {', '.join(missing)}: build it with the release preset "

@@ -7,7 +7,8 @@ set(CPACK_PACKAGE_DESCRIPTION "palconv reads a headerless file of 16-bit colour 
 binary files, and writes a palette that image and palette editors load: raw
 8-bit RGB triples, or a GIMP, JASC, Adobe, RIFF, hex, Paint.NET or PNG
 palette. unpalconv turns such a palette, once edited, back into colour
-words, so that the new colours can go back into the file they came from.")
+words, so that the new colours can go back into the file they came from.
+palfind tells where in a file its colour words lie.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})

@@ -27,8 +27,9 @@ struct result {
         same_file,
     };
     // The file it is about: the palette or the words read, the file made,
-    // or the one that words are patched into.
-    enum class file : unsigned char { input, output, into };
+    // the one that words are patched into, or the palette whose colours
+    // palfind looks for.
+    enum class file : unsigned char { input, output, into, palette };
 
     fault what = fault::none;
     file about = file::input;

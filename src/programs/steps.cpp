@@ -120,7 +120,7 @@ int exit_status(const result& outcome, const run_ends& ends, const program_texts
     }
     std::FILE* messages = ends.output.is_standard_output ? stderr : stdout;
     const std::string output_name = platform::display_name(ends.output_path);
-    const run_names names = {ends.input_name, output_name, ends.into_name};
+    const run_names names = {ends.input_name, output_name, ends.into_name, {}};
     platform::write_message(messages, failure_message(outcome, names, texts.program) + '\n');
     texts.print_usage(messages);
     return EXIT_FAILURE;

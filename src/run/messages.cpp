@@ -25,8 +25,10 @@ constexpr std::array<message_row, 5> MESSAGES = {{
     {result::fault::same_file, false, "Can't use %s as both input and output"},
 }};
 
-// palconv has always spelt this one without its apostrophe.
+// palconv has always spelt this one without its apostrophe; palfind's
+// output is always standard output, which has no name to quote.
 constexpr std::string_view PALCONV_CANNOT_OPEN_OUTPUT = "Cant open %s";
+constexpr std::string_view PALFIND_CANNOT_WRITE = "Can't write standard output";
 
 std::string_view name_of(result::file file, const run_names& names)
 {
@@ -37,6 +39,8 @@ std::string_view name_of(result::file file, const run_names& names)
         return names.output;
     case result::file::into:
         return names.into;
+    case result::file::palette:
+        return names.palette;
     }
     return {};
 }
@@ -46,6 +50,9 @@ std::string_view text_of(const result& failure, program_kind program)
     if (program == program_kind::palconv && failure.what == result::fault::cannot_open &&
         failure.about == result::file::output) {
         return PALCONV_CANNOT_OPEN_OUTPUT;
+    }
+    if (program == program_kind::palfind && failure.what == result::fault::cannot_write) {
+        return PALFIND_CANNOT_WRITE;
     }
     const bool about_into = failure.about == result::file::into;
     const auto* row = std::find_if(MESSAGES.begin(), MESSAGES.end(), [&](const message_row& each) {

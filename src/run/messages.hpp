@@ -10,13 +10,14 @@
 
 // The program whose run it was: each keeps its own spelling of one message,
 // which scripts may match on.
-enum class program_kind { palconv, unpalconv };
+enum class program_kind { palconv, unpalconv, palfind };
 
 // The files of a run as its messages name them: as given, in UTF-8.
 struct run_names {
     std::string_view input;
     std::string_view output;
     std::string_view into;
+    std::string_view palette;
 };
 
 // `name` between double quotes, each byte below 0x20 and 0x7F in it shown

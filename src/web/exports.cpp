@@ -123,10 +123,10 @@ int palconv_write(const char* format, std::size_t format_size, const std::uint8_
     // of many, so that a large one is not copied as it grows.
     begin().reserve((bytes_of_words(size, range) + 1) / WORD_SIZE * ENTRY_SIZE +
                     PALETTE_ENTRY_COUNT * ENTRY_SIZE);
-    const run_names names = {text(input_name, input_size), text(output_name, output_size), {}};
+    const run_names names = {text(input_name, input_size), text(output_name, output_size), {}, {}};
     const std::optional<palette_format> named = palette_format_named(text(format, format_size));
     if (!named) {
-        return finish(result::refused("is no format's name"), {text(format, format_size), {}, {}});
+        return finish(result::refused("is no format's name"), {text(format, format_size), {}, {}, {}});
     }
     memory_source bytes(text(file, size));
     peeking_source input(bytes);
@@ -154,7 +154,7 @@ int palconv_import(const std::uint8_t* file, std::size_t file_size, std::int64_t
     unpalconv_ends ends = {palette, size, text(name, name_size), pictures, &into, nullptr, patched};
     const result outcome = run_unpalconv({std::nullopt, range_of(offset, count)}, ends);
     pictures.forget();
-    return finish(outcome, {text(name, name_size), {}, text(file_name, file_name_size)});
+    return finish(outcome, {text(name, name_size), {}, text(file_name, file_name_size), {}});
 }
 
 // Hands over the browser's decoding of the next palette read, as 8-bit
@@ -176,7 +176,7 @@ int palconv_patch(const std::uint8_t* file, std::size_t size, std::int64_t offse
     memory_end patched(output);
     const result put =
         run_patch_words(text(file, size), range_of(offset, count), text(words, words_size), patched);
-    return finish(put, {"the words", {}, text(name, name_size)});
+    return finish(put, {"the words", {}, text(name, name_size), {}});
 }
 
 // Done when the file NAME, of `size` bytes, holds COUNT words at byte
@@ -186,7 +186,7 @@ int palconv_range(std::size_t size, std::int64_t offset, std::int64_t count, con
                   std::size_t name_size)
 {
     begin();
-    return finish(check_word_range(size, range_of(offset, count)), {text(name, name_size), {}, {}});
+    return finish(check_word_range(size, range_of(offset, count)), {text(name, name_size), {}, {}, {}});
 }
 
 // One red, green and blue level for each word, three bytes an entry.

@@ -107,13 +107,18 @@ def palette_of(data):
 
 
 def game_rom():
-    """Random bytes around 64 colour words at byte 4096, odd codes and bits
-    12-15 among them, which a patch puts back as they were; word 5 is
-    0x0642, far from pure red."""
+    """Random bytes around 64 colour words at byte 4096: eight ramps of
+    eight shades, each ending in odd codes, which a patch puts back as they
+    were; word 5 is 0x0642, far from pure red."""
     generator = random.Random(5)
-    words = bytearray(generator.randbytes(128))
-    words[10:12] = (0x0642).to_bytes(2, "little")
-    return generator.randbytes(4096) + bytes(words) + generator.randbytes(1000)
+    words = []
+    for red, green, blue in [(1, 1, 1), (1, 0, 0), (0, 1, 0), (0, 0, 1), (1, 1, 0), (0, 1, 1), (1, 0, 1), (1, 1, 1)]:
+        for step in range(8):
+            code = 15 if step == 7 else 2 * step
+            words.append(code * red | code * green << 4 | code * blue << 8)
+    words[5] = 0x0642
+    return generator.randbytes(4096) + b"".join(word.to_bytes(2, "little") for word in words) + \
+        generator.randbytes(1000)
 
 
 class Case:
@@ -126,9 +131,11 @@ class Case:
         bin_dir.mkdir(exist_ok=True)
         self.palconv = os.path.abspath(args.palconv)
         self.unpalconv = os.path.join(os.path.dirname(self.palconv), "unpalconv")
+        self.palfind = os.path.join(os.path.dirname(self.palconv), "palfind")
         (bin_dir / "palconv").symlink_to(self.palconv)
-        if os.path.exists(self.unpalconv):
-            (bin_dir / "unpalconv").symlink_to(self.unpalconv)
+        for program in (self.unpalconv, self.palfind):
+            if os.path.exists(program):
+                (bin_dir / os.path.basename(program)).symlink_to(program)
         path = os.pathsep.join([str(bin_dir), os.path.dirname(os.path.abspath(args.cmake)), os.environ["PATH"]])
         self.environment = dict(os.environ, PATH=path, LC_ALL="C")
 
@@ -206,7 +213,7 @@ def quick_start(t, lines, check_line):
 def prefix_with_a_space(t, install, uninstall):
     # The README's own install and uninstall lines, into a prefix whose name
     # has a space, from this build rather than the release build; the files
-    # it lists are all that is installed, both programs are then found by
+    # it lists are all that is installed, the programs are then found by
     # name with the prefix's bin on PATH, and so are their manual pages;
     # uninstalling takes all of them away again.
     listed = sorted(set(re.findall(r"`((?:bin|share)/[^`]+)`", section(INSTALL, "Install and remove"))))
@@ -233,7 +240,7 @@ def prefix_with_a_space(t, install, uninstall):
     check_equal((t.dir / "out.pal").read_bytes()[:3], b"\x00\x20\x20", "palette from the installed program")
     check_equal((t.dir / "back.bin").read_bytes()[:2], b"\x20\x02", "words from the installed unpalconv")
     if subprocess.run(["sh", "-c", "command -v man"], capture_output=True).returncode == 0:
-        for program in ("palconv", "unpalconv"):
+        for program in ("palconv", "unpalconv", "palfind"):
             status, stdout, _ = t.shell(f"man -w {program}", environment=environment)
             check_equal((status, stdout), (0, f"{prefix / 'share/man/man1' / program}.1.gz\n".encode()),
                         f"where man finds {program}'s page with only the prefix's bin added to PATH")
@@ -357,6 +364,22 @@ def walk_through(t, out, back, picture, edit):
                 "status, output and standard error of the way back (cmp exits 1 on a difference)")
     check_equal((t.dir / "edited.rom").read_bytes(), rom[:4106] + b"\x0e\x00" + rom[4108:], "the edited copy")
     check_equal((t.dir / "game.rom").read_bytes(), rom, "the original file, left alone")
+
+
+@case("docs", (README, WALK_THROUGH, "palfind --lines=1 game.rom"))
+def walk_through_starts_with_palfind(t, find):
+    # The walk-through starts where the user knows no offset: palfind says
+    # it, as the README shows, and its --show shows the words that palconv
+    # then takes out.
+    check(os.path.exists(t.palfind), f"palfind is built beside palconv: {t.palfind}")
+    rom = game_rom()
+    (t.dir / "game.rom").write_bytes(rom)
+    check_equal(t.shell_succeeds(find).decode(), output_after(README, find), "what palfind prints")
+    shown = t.shell_succeeds("palfind --show --offset=4096 --count=64 game.rom").decode().splitlines()
+    check_equal(len(shown), 4, "rows that --show prints for 64 words")
+    words = [int(word, 16) for row in shown for word in row.split()[1:]]
+    check_equal(words, [rom[i] | rom[i + 1] << 8 for i in range(4096, 4224, 2)], "the words --show prints")
+    check("palfind --show --offset=4096\n--count=64 game.rom" in section(README, WALK_THROUGH), "the --show line")
 
 
 @case("docs", (README, WALK_THROUGH, "palconv --offset=4096 --count=64 game.rom colours.png"),

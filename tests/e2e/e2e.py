@@ -11,6 +11,7 @@ import fault_injection_cases  # noqa: F401
 import format_cases  # noqa: F401
 import metadata_cases  # noqa: F401
 import palconv_cases  # noqa: F401
+import palfind_cases  # noqa: F401
 import patch_cases  # noqa: F401
 import patch_fault_cases  # noqa: F401
 import patch_stream_cases  # noqa: F401

@@ -189,7 +189,27 @@ class Unpalconv:
     expected = staticmethod(words_of)
 
 
-PROGRAMS = {model.name: model for model in (Palconv, Unpalconv)}
+class Palfind:
+    """palfind writes no file: only its own cases run against it."""
+    name = "palfind"
+    small = b"\x21\x03"
+    usage_lines = ["  Usage:", "    palfind FILE", "    palfind --show [--offset=N] [--count=K] FILE",
+                   "    palfind --palette=PALETTE [--format=NAME] FILE",
+                   "    [--lines=K] [--colour=auto|always|never] before FILE",
+                   "    NAME one of raw, act, jasc, gpl, riff, hex, paintnet, png, aco, ase", "",
+                   "  palfind {version}: where colour words lie in a file"]
+    cant_open_output = 'Can\'t open "{}"'
+
+    @staticmethod
+    def sample(count, seed):
+        return random_bytes(count, seed)
+
+    expected = None
+
+
+PROGRAMS = {model.name: model for model in (Palconv, Unpalconv, Palfind)}
+# The programs that write an output, whose path the shared cases are about.
+WRITERS = ("palconv", "unpalconv")
 
 
 class Program:
@@ -431,7 +451,8 @@ def project_version():
 
 
 def cases_for(program):
-    return [name for name, entry in CASES.items() if entry.only in (None, program)]
+    return [name for name, entry in CASES.items()
+            if entry.only == program or (entry.only is None and program in WRITERS)]
 
 
 def build_reason(args, entry):

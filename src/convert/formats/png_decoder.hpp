@@ -12,6 +12,10 @@ public:
     {
         return png::decode(file, decoded);
     }
+    result decode(std::string_view file, const limits& bound, const pixel_sink& take) const override
+    {
+        return png::decode(file, bound, take);
+    }
 };
 
 } // namespace formats::png

@@ -1,0 +1,130 @@
+#include "tracker.hpp"
+
+#include "colours.hpp"
+
+#include <cstdlib>
+
+namespace find {
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): offset then word, as add() has them
+void run_tracker::start(std::uint64_t offset, std::uint16_t word)
+{
+    range_.offset = offset;
+    range_.count = 0;
+    features_ = run_features{};
+    features_.first_black = (word & LOW_BITS) == 0;
+    features_.top_clear = word >> 12U == 0;
+    repeats_ = 0;
+    numbers_ = false;
+    for (stretch& held : stretches_) {
+        held.length = 0; // what else it holds is set when it starts again
+    }
+    // cppcheck-suppress knownConditionTrueFalse ; it wraps after 2^32 runs
+    if (++run_ == 0) { // after 2^32 runs: no stamp may be taken for this run's
+        stamps_.fill(0);
+        run_ = 1;
+    }
+    extend(word);
+}
+
+void run_tracker::step_to(std::uint16_t word)
+{
+    const int step = static_cast<int>(word & LOW_BITS) - static_cast<int>(last_ & LOW_BITS);
+    const std::array<bool, STRETCH_KINDS> alike = {std::abs(step - step_) <= CURVE_STEP,
+                                                   step > 0 && step <= SMOOTH_STEP};
+    bool long_one_ended = false;
+    bool long_one_started = false;
+    std::size_t started = 0;
+    for (std::size_t kind = 0; kind < STRETCH_KINDS; ++kind) {
+        stretch& held = stretches_[kind];
+        if (!alike[kind]) {
+            long_one_ended = long_one_ended || held.length > LONG_STRETCH;
+            count_stretch(kind, held.length);
+            held.length = 0;
+            continue;
+        }
+        if (held.length++ == 0) {
+            held.first = range_.count - 1;
+            held.before = before_last_;
+        }
+        if (held.length == LONG_STRETCH + 1 && !long_one_started) {
+            long_one_started = true;
+            started = kind;
+        }
+    }
+    step_ = step;
+    if (long_one_started && !numbers_) {
+        split_at(stretches_[started], word);
+    } else if (long_one_ended && numbers_ && !any_long()) {
+        close(range_.count, features_);
+        start(range_.offset + WORD_SIZE * range_.count, word);
+    } else {
+        extend(word);
+    }
+}
+
+void run_tracker::count_stretch(std::size_t kind, std::uint32_t length)
+{
+    if (length > LONG_STRETCH) {
+        std::array<std::uint32_t*, STRETCH_KINDS> counts = {&features_.curved, &features_.smooth};
+        *counts[kind] += length;
+    }
+}
+
+void run_tracker::split_at(const stretch& numbers, std::uint16_t word)
+{
+    const std::uint64_t first = numbers.first;
+    const std::uint64_t count = range_.count;
+    const std::uint64_t offset = range_.offset;
+    std::array<std::uint16_t, RECENT> held = recent_;
+    close(first, numbers.before);
+    start(offset + WORD_SIZE * first, held[static_cast<std::size_t>(first % RECENT)]);
+    numbers_ = true;
+    for (std::uint64_t i = first + 1; i < count; ++i) {
+        step_to(held[static_cast<std::size_t>(i % RECENT)]);
+    }
+    step_to(word);
+}
+
+void run_tracker::extend(std::uint16_t word)
+{
+    before_last_ = features_;
+    if (range_.count < PREVIEW_WORDS) {
+        range_.preview[static_cast<std::size_t>(range_.count)] = word;
+    }
+    recent_[static_cast<std::size_t>(range_.count % RECENT)] = word;
+    features_.even += (word & LOW_CODE_BITS) == 0 ? 1U : 0U;
+    const std::uint16_t key = colour_key(word);
+    if (stamps_[key] != run_) {
+        stamps_[key] = run_;
+        ++features_.colours;
+        for (unsigned field = 0; field < 3; ++field) {
+            features_.levels[field] |= static_cast<std::uint8_t>(1U << key_level(key, field));
+        }
+    }
+    ++range_.count;
+    last_ = word;
+}
+
+void run_tracker::close(std::uint64_t count, run_features features)
+{
+    if (count == range_.count) {
+        for (std::size_t kind = 0; kind < STRETCH_KINDS; ++kind) {
+            count_stretch(kind, stretches_[kind].length);
+        }
+        features = features_;
+    }
+    step_ = 0;
+    if (count < FEWEST_WORDS || features.colours < FEWEST_COLOURS) {
+        return;
+    }
+    colour_range closed = range_;
+    closed.count = count;
+    features.words = count;
+    closed.score = range_score(features);
+    if (closed.score >= LEAST_SCORE) {
+        best_.offer(closed);
+    }
+}
+
+} // namespace find

@@ -1,0 +1,133 @@
+// The runs of one alignment of a file, followed word by word for the
+// scan: what each counts of its words, and where each is split.
+#ifndef PALCONV_FIND_TRACKER_HPP
+#define PALCONV_FIND_TRACKER_HPP
+
+#include "best.hpp"
+#include "colours.hpp"
+#include "scan.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace find {
+
+inline constexpr std::uint16_t LOW_BITS = 0x0FFFU;
+inline constexpr std::uint16_t LOW_CODE_BITS = 0x0111U;
+
+inline bool ranks_before(const colour_range& first, const colour_range& second)
+{
+    return first.score != second.score ? first.score > second.score : first.offset < second.offset;
+}
+
+using best_ranges = best_of<colour_range, bool (*)(const colour_range&, const colour_range&)>;
+
+// The kinds of step that a table of numbers is made of.
+enum stretch_kind : std::size_t { curved, smooth, STRETCH_KINDS };
+
+// Follows the runs of one alignment, word by word, and offers each that
+// ends to `best`. Where a long stretch of numbers starts within a run, the
+// words before it are a run of their own, and so are those after it ends:
+// a palette beside a table of numbers is still found.
+class run_tracker {
+public:
+    explicit run_tracker(best_ranges& best) : best_(best) {}
+
+    void add(std::uint64_t offset, std::uint16_t word)
+    {
+        if (skipping_ && word == last_) {
+            return;
+        }
+        skipping_ = false;
+        if (range_.count == 0 || word >> 12U != last_ >> 12U) {
+            close(range_.count, features_);
+            start(offset, word);
+        } else if (word != last_) {
+            repeats_ = 0;
+            step_to(word);
+        } else if (++repeats_ < 2) {
+            step_to(word);
+        } else {
+            // A word a third time in a row is padding or a fill: the run
+            // ends before the second.
+            close(range_.count - 1, before_last_);
+            range_.count = 0;
+            skipping_ = true;
+        }
+    }
+
+    void finish() { close(range_.count, features_); }
+
+    // Whether the run being followed started before `offset`, or padding
+    // brought in is being skipped.
+    [[nodiscard]] bool carries_over(std::uint64_t offset) const
+    {
+        return skipping_ || (range_.count != 0 && range_.offset < offset);
+    }
+
+    // Whether `word` is padding being skipped.
+    [[nodiscard]] bool skips(std::uint16_t word) const { return skipping_ && last_ == word; }
+
+    // Ends the run being followed, and follows none until the next word.
+    void rest()
+    {
+        close(range_.count, features_);
+        range_.count = 0;
+        skipping_ = false;
+    }
+
+private:
+    struct stretch {
+        std::uint32_t length = 0; // steps
+        std::uint64_t first = 0;  // the index in the run of its first word
+        run_features before;      // the run before its first word
+    };
+
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): offset then word, as add() has them
+    void start(std::uint64_t offset, std::uint16_t word);
+
+    // Adds `word` after the first, splitting the run where a stretch of
+    // numbers starts or ends.
+    void step_to(std::uint16_t word);
+
+    [[nodiscard]] bool any_long() const
+    {
+        return std::any_of(stretches_.begin(), stretches_.end(),
+                           [](const stretch& held) { return held.length > LONG_STRETCH; });
+    }
+
+    void count_stretch(std::size_t kind, std::uint32_t length);
+
+    // The words before `numbers` are a run; the stretch, and `word`, start
+    // a run of numbers, taken again from the words held.
+    void split_at(const stretch& numbers, std::uint16_t word);
+
+    void extend(std::uint16_t word);
+
+    // Offers the run's first `count` words, of which `features` tells.
+    void close(std::uint64_t count, run_features features);
+
+    // Enough words to take a stretch again from its first.
+    static constexpr std::size_t RECENT = 16;
+    static_assert(RECENT > LONG_STRETCH + 1);
+
+    best_ranges& best_;
+    colour_range range_;
+    run_features features_;
+    run_features before_last_; // the run before its last word
+    std::array<stretch, STRETCH_KINDS> stretches_{};
+    std::array<std::uint16_t, RECENT> recent_{}; // the run's last words, by index
+    std::uint16_t last_ = 0;
+    int step_ = 0;         // from the word before last_ to last_
+    bool numbers_ = false; // whether this run is the stretch of a table of numbers
+    unsigned repeats_ = 0; // of last_, after its first
+    bool skipping_ = false;
+    std::uint32_t run_ = 0;
+    std::array<std::uint32_t, COLOUR_KEYS> stamps_{}; // the run that last met each colour
+};
+
+} // namespace find
+
+#endif

@@ -22,10 +22,10 @@ public:
 
     // The pixels handed over, whatever `file` holds, since the browser
     // decoded it.
-    result decode(std::string_view file, formats::png::picture& decoded) const override;
+    [[nodiscard]] result decode(std::string_view file, formats::png::picture& decoded) const override;
     // The same, one row at a time, within `bound`.
-    result decode(std::string_view file, const formats::png::limits& bound,
-                  const formats::png::pixel_sink& take) const override;
+    [[nodiscard]] result decode(std::string_view file, const formats::png::limits& bound,
+                                const formats::png::pixel_sink& take) const override;
 
 private:
     formats::png::picture held_;

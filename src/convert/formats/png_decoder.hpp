@@ -8,11 +8,12 @@ namespace formats::png {
 
 class file_decoder final : public decoder {
 public:
-    result decode(std::string_view file, picture& decoded) const override
+    [[nodiscard]] result decode(std::string_view file, picture& decoded) const override
     {
         return png::decode(file, decoded);
     }
-    result decode(std::string_view file, const limits& bound, const pixel_sink& take) const override
+    [[nodiscard]] result decode(std::string_view file, const limits& bound,
+                                const pixel_sink& take) const override
     {
         return png::decode(file, bound, take);
     }

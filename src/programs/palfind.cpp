@@ -8,6 +8,7 @@
 #include "palfind_options.hpp"
 #include "printing.hpp"
 #include "terminal.hpp"
+#include "within_memory.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -128,7 +129,7 @@ int PALCONV_MAIN(int argc, arg_char** argv)
     request.pictures = &pictures;
     standard_output out;
     find::findings found;
-    const result outcome = find::run_find(request, file, out, found);
+    const result outcome = within_memory([&] { return find::run_find(request, file, out, found); });
     if (!outcome.done()) {
         return tell_failure(outcome, names);
     }

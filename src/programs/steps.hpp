@@ -15,9 +15,9 @@
 #include "result.hpp"
 #include "sink.hpp"
 #include "target.hpp"
+#include "within_memory.hpp"
 
 #include <cstdio>
-#include <new>
 #include <optional>
 #include <string>
 
@@ -90,18 +90,6 @@ private:
     const file_source* original_;
     output_sink sink_;
 };
-
-// Runs `run`, which returns a result, and tells running out of memory as a
-// read fault of the input, whose size is what asked for the memory: the
-// output, not yet in place, is then left as it was.
-template <typename run_type> result within_memory(run_type run)
-{
-    try {
-        return run();
-    } catch (const std::bad_alloc&) {
-        return result::failed(result::fault::cannot_read, result::file::input);
-    }
-}
 
 // Tells `outcome` in its one message and the usage text, and returns the
 // exit status: 0 once the output is in place, 1 for every failure.

@@ -6,6 +6,7 @@
 // An offset or a count below zero is one not given, as an option left out.
 #include "browser_picture.hpp"
 #include "conversion.hpp"
+#include "find.hpp"
 #include "messages.hpp"
 #include "palconv_run.hpp"
 #include "picker.hpp"
@@ -64,14 +65,14 @@ std::string& begin()
 
 // Ends a call: 1 and the output kept when done, 0 and the message when
 // refused, in the words the programs print before their usage text; where
-// the two spell a message apart, in unpalconv's, which is spelt as every
-// other message is.
-int finish(const result& outcome, const run_names& names)
+// palconv and unpalconv spell a message apart, in unpalconv's, which is
+// spelt as every other message is.
+int finish(const result& outcome, const run_names& names, program_kind program = program_kind::unpalconv)
 {
     if (outcome.done()) {
         return 1;
     }
-    message = failure_message(outcome, names, program_kind::unpalconv);
+    message = failure_message(outcome, names, program);
     std::string().swap(output);
     return 0;
 }
@@ -203,4 +204,35 @@ PALCONV_EXPORT(palconv_colours) void palconv_colours(const std::uint8_t* words, 
 PALCONV_EXPORT(palconv_picker) void palconv_picker()
 {
     begin() = web::picker_words();
+}
+
+// What `palfind [--palette=PALETTE] --lines=LINES FILE` prints, FILE being
+// `name`, of `size` bytes at `file`: where tables of colour words lie, or,
+// with a palette of `palette_size` bytes (none when 0), named
+// `palette_name`, where its colours are stored; a PNG's pixels are the ones
+// handed over by palconv_picture just before, if any. Done with no lines
+// when nothing is found.
+PALCONV_EXPORT(palconv_find)
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): in the order module.js passes them
+int palconv_find(const std::uint8_t* file, std::size_t size, const char* name, std::size_t name_size,
+                 const std::uint8_t* palette, std::size_t palette_size, const char* palette_name,
+                 std::size_t palette_name_size, std::size_t lines)
+{
+    begin();
+    memory_source palette_bytes(text(palette, palette_size));
+    find::find_request request;
+    request.lines = lines;
+    if (palette_size != 0) {
+        request.what = find::find_request::task::palette;
+        request.palette = &palette_bytes;
+        request.palette_file_name = text(palette_name, palette_name_size);
+        request.pictures = &pictures;
+    }
+    memory_source input(text(file, size));
+    string_sink found_lines(output);
+    find::findings found;
+    const result outcome = find::run_find(request, input, found_lines, found);
+    pictures.forget();
+    return finish(outcome, {text(name, name_size), {}, {}, text(palette_name, palette_name_size)},
+                  program_kind::palfind);
 }

@@ -96,14 +96,18 @@ function checkFinding(dir) {
   const bad = Buffer.from("GIMP Palette\nred green blue\n");
   writeFileSync(join(dir, "bad.gpl"), bad);
   const none = Buffer.alloc(0);
+  writeFileSync(join(dir, "empty.hex"), none);
   const cases = [
-    ["the scan", ["file.bin"], none, ""],
-    ["the scan, 3 lines", ["--lines=3", "file.bin"], none, "", 3],
+    ["the scan", ["file.bin"], null, ""],
+    ["the scan, 3 lines", ["--lines=3", "file.bin"], null, "", 3],
+    ["an empty palette", ["--palette=empty.hex", "file.bin"], none, "empty.hex"],
     ["the palette in two pieces", ["--palette=colours.hex", "file.bin"], readFileSync(join(dir, "colours.hex")), "colours.hex"],
     ["a palette refused", ["--palette=bad.gpl", "file.bin"], bad, "bad.gpl"],
   ];
   for (const [what, args, palette, name, lines = 20] of cases) {
-    same(call("palconv_find", file, "file.bin", palette, name, lines), found(args, dir), what);
+    const got = palette ? call("palconv_find", file, "file.bin", palette, name, lines)
+      : call("palconv_scan", file, "file.bin", lines);
+    same(got, found(args, dir), what);
   }
   return cases.length;
 }

@@ -1,12 +1,11 @@
 // What the page calls in the module: the same conversions palconv and
-// unpalconv run, on bytes in the module's memory. Each call that can be
-// refused returns 1 when done and 0 when refused, and leaves what it made
-// in the output, or the refusal, in the programs' own words, in the
-// message; both stay until the next call. The page owns what it allocates.
+// unpalconv run, on bytes in the module's memory (and palfind's finding, in
+// find_exports.cpp). Each call that can be refused returns 1 when done and
+// 0 when refused, and leaves what it made in the output, or the refusal, in
+// the programs' own words, in the message; both stay until the next call. The page owns what it allocates.
 // An offset or a count below zero is one not given, as an option left out.
-#include "browser_picture.hpp"
+#include "call.hpp"
 #include "conversion.hpp"
-#include "find.hpp"
 #include "messages.hpp"
 #include "palconv_run.hpp"
 #include "picker.hpp"
@@ -20,18 +19,9 @@
 #include <string>
 #include <string_view>
 
-#define PALCONV_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+using namespace web::call;
 
 namespace {
-
-std::string output;
-std::string message;
-web::browser_picture pictures;
-
-std::string_view text(const void* bytes, std::size_t size)
-{
-    return {static_cast<const char*>(bytes), size};
-}
 
 std::optional<std::uint64_t> given(std::int64_t number)
 {
@@ -52,29 +42,6 @@ std::size_t bytes_of_words(std::size_t size, const std::optional<word_range>& ra
     }
     const std::uint64_t left = size - std::min<std::uint64_t>(range->offset, size);
     return static_cast<std::size_t>(range->count ? std::min(*range->count * WORD_SIZE, left) : left);
-}
-
-// Begins a call: what the last one made is let go first, so that no two
-// outputs are held at once.
-std::string& begin()
-{
-    std::string().swap(output);
-    message.clear();
-    return output;
-}
-
-// Ends a call: 1 and the output kept when done, 0 and the message when
-// refused, in the words the programs print before their usage text; where
-// palconv and unpalconv spell a message apart, in unpalconv's, which is
-// spelt as every other message is.
-int finish(const result& outcome, const run_names& names, program_kind program = program_kind::unpalconv)
-{
-    if (outcome.done()) {
-        return 1;
-    }
-    message = failure_message(outcome, names, program);
-    std::string().swap(output);
-    return 0;
 }
 
 } // namespace
@@ -204,53 +171,4 @@ PALCONV_EXPORT(palconv_colours) void palconv_colours(const std::uint8_t* words, 
 PALCONV_EXPORT(palconv_picker) void palconv_picker()
 {
     begin() = web::picker_words();
-}
-
-namespace {
-
-// Runs palfind's `request` on FILE, `name`, of `size` bytes at `file`:
-// done with its lines, none when nothing is found, or refused in palfind's
-// words, PALETTE being `palette_name`.
-int finish_find(const find::find_request& request, const std::uint8_t* file, std::size_t size,
-                std::string_view name, std::string_view palette_name)
-{
-    memory_source input(text(file, size));
-    string_sink found_lines(begin());
-    find::findings found;
-    const result outcome = find::run_find(request, input, found_lines, found);
-    pictures.forget();
-    return finish(outcome, {name, {}, {}, palette_name}, program_kind::palfind);
-}
-
-} // namespace
-
-// What `palfind --lines=LINES FILE` prints, FILE being `name`, of `size`
-// bytes at `file`: where tables of colour words lie, best first.
-PALCONV_EXPORT(palconv_scan)
-int palconv_scan(const std::uint8_t* file, std::size_t size, const char* name, std::size_t name_size,
-                 std::size_t lines)
-{
-    find::find_request request;
-    request.lines = lines;
-    return finish_find(request, file, size, text(name, name_size), {});
-}
-
-// What `palfind --palette=PALETTE --lines=LINES FILE` prints: where the
-// colours of PALETTE, `palette_name`, of `palette_size` bytes at `palette`,
-// are stored in FILE, as palconv_scan has it; a PNG's pixels are the ones
-// handed over by palconv_picture just before, if any.
-PALCONV_EXPORT(palconv_find)
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): in the order module.js passes them
-int palconv_find(const std::uint8_t* file, std::size_t size, const char* name, std::size_t name_size,
-                 const std::uint8_t* palette, std::size_t palette_size, const char* palette_name,
-                 std::size_t palette_name_size, std::size_t lines)
-{
-    memory_source palette_bytes(text(palette, palette_size));
-    find::find_request request;
-    request.what = find::find_request::task::palette;
-    request.lines = lines;
-    request.palette = &palette_bytes;
-    request.palette_file_name = text(palette_name, palette_name_size);
-    request.pictures = &pictures;
-    return finish_find(request, file, size, text(name, name_size), request.palette_file_name);
 }

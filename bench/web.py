@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Measures the web page: the module's size gzipped; the time from choosing
-a 128-byte file to its swatches drawn, in headless Chromium; the longest
+a 128-byte file to its swatches drawn, in headless Chromium; the time from
+choosing a 64 MiB file to its map drawn, and to palfind's ranges listed and
+marked on it, with the longest task on the page's thread meanwhile; the longest
 task on the page's thread with 256 MiB shown whole, and a pick's time; and
 64 MiB of colour words converted by the module under Node's WASI against
 native palconv, alternating so that the machine's drift hits both alike.
@@ -38,12 +40,30 @@ new MutationObserver((changes, observer) => {
 }).observe(document.getElementById("swatches"), { childList: true });
 """
 
+# The same for the map: the first frame after it is drawn, and after
+# palfind's ranges are listed; the longest task on the page's thread since
+# the file was chosen.
+WATCH_MAP = """
+window.longestTask = 0;
+new PerformanceObserver((list) => {
+  for (const entry of list.getEntries()) window.longestTask = Math.max(window.longestTask, entry.duration);
+}).observe({ type: "longtask" });
+document.addEventListener("change", () => { window.chosenAt = performance.now(); window.longestTask = 0; }, true);
+const stamp = (id, name, done) => new MutationObserver((changes, observer) => {
+  if (!done()) return;
+  observer.disconnect();
+  requestAnimationFrame(() => setTimeout(() => { window[name] = performance.now() - window.chosenAt; }));
+}).observe(document.getElementById(id), { childList: true });
+stamp("marks", "mapIn", () => true);
+stamp("ranges", "rangesIn", () => document.getElementById("finding").textContent.includes("like colour words"));
+"""
+
 
 def build():
     for preset in ["web", "release"]:
         subprocess.run(["cmake", "--preset", preset], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", "--preset", "web"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", "--preset", "release", "--target", "palconv"], cwd=ROOT, check=True,
+    subprocess.run(["cmake", "--build", "--preset", "release", "--target", "palconv", "palfind"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
 
 
@@ -63,6 +83,35 @@ def open_to_drawn(rounds, work):
             driver.find_element("id", "file").send_keys(str(small))
             times.append(chromium.wait_for("the swatches", lambda: driver.execute_script("return window.drawnIn")))
     return statistics.median(times)
+
+
+def map_of_large(rounds, work):
+    """Medians over `rounds` freshly loaded pages, in milliseconds, from
+    choosing a 64 MiB file of random bytes, with the test card's words at
+    every MiB, to its map drawn, and to palfind's ranges listed and marked;
+    the longest task on the page's thread meanwhile, the largest of all."""
+    import browser
+    card = (ROOT / "examples" / "testcard.bin").read_bytes()
+    large = work / "64MiB.bin"
+    with large.open("wb") as out:
+        for _ in range(64):
+            out.write(card + os.urandom(MIB - len(card)))
+    figures = {"map": [], "ranges": [], "longest": []}
+    with browser.Browser(work) as chromium:
+        driver = chromium.driver
+        for _ in range(rounds):
+            driver.get(PAGE.as_uri())
+            chromium.wait_for("the module", lambda: driver.execute_script("return 'ready' in document.body.dataset"))
+            driver.execute_script(WATCH_MAP)
+            driver.find_element("id", "file").send_keys(str(large))
+            figures["map"].append(chromium.wait_for("the map", lambda: driver.execute_script("return window.mapIn"),
+                                                    seconds=60))
+            figures["ranges"].append(chromium.wait_for(
+                "the ranges", lambda: driver.execute_script("return window.rangesIn"), seconds=120))
+            figures["longest"].append(driver.execute_script("return window.longestTask"))
+    large.unlink()
+    return {"map": statistics.median(figures["map"]), "ranges": statistics.median(figures["ranges"]),
+            "longest": max(figures["longest"])}
 
 
 def responsive(work):
@@ -135,12 +184,18 @@ def main(argv=None):
     shm = Path("/dev/shm")
     with tempfile.TemporaryDirectory(prefix="palconv-web-bench-", dir=shm if shm.is_dir() else None) as work:
         drawn = open_to_drawn(args.rounds, Path(work))
+        mapped = map_of_large(min(args.rounds, 5), Path(work))
         large = responsive(Path(work))
         f = module_against_native(args.rounds, Path(work))
     print(f"| palconv.wasm, gzip -9 | {size / 1024:.1f} KiB ({MODULE.stat().st_size / 1024:.0f} KiB unpacked) |")
     print(f"| headless Chromium: choosing a 128-byte file to its swatches drawn (median of {args.rounds}) | "
           f"{drawn:.1f} ms |")
     # A browser reports no task shorter than 50 ms as a long one.
+    longest = f"{mapped['longest']:.0f} ms" if mapped["longest"] else "none of 50 ms"
+    print(f"| headless Chromium: choosing a 64 MiB file to its map drawn (the goal: within 1 s) / to palfind's "
+          f"ranges listed and marked, in the page's worker (median of {min(args.rounds, 5)}) | {mapped['map']:.0f} ms / "
+          f"{mapped['ranges']:.0f} ms |")
+    print(f"| the same, the longest task on the page's thread (the goal: none over 100 ms) | {longest} |")
     told = [f"{large[name]:.0f} ms" if large[name] else "none of 50 ms" for name in ["opening", "scrolling"]]
     print(f"| headless Chromium, 256 MiB shown whole: the longest task on the page's thread opening it / scrolling "
           f"through it end to end and recolouring a word (the page's goal: none over 100 ms) | "

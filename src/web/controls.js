@@ -2,7 +2,7 @@
 
 function enable(on) {
   for (const [format] of EXPORTS) $(`export-${format}`).disabled = !on;
-  for (const id of ["patched", "import", "original"]) $(id).disabled = !on;
+  for (const id of ["patched", "import", "original", "find"]) $(id).disabled = !on;
 }
 
 // Whether the edits to the file shown may go: asks first when some are
@@ -21,7 +21,9 @@ function openBytes(bytes, blob, name, edits, saved) {
   page.countFilled = view.filled;
   Object.assign(page, { file: bytes, blob, name, edits, undo: [], redo: [], steps: 0, saved: saved ? 0 : -1 });
   enable(true);
+  map.first = 0;
   showView(view);
+  findRanges();
 }
 
 async function openFile(file) {
@@ -114,7 +116,12 @@ function connectSwatches() {
     grid.top = scroller.scrollTop;
     draw();
   });
-  window.addEventListener("resize", () => { if (page.view) { layOut(); draw(); } });
+  window.addEventListener("resize", () => {
+    if (!page.view) return;
+    layOut();
+    draw();
+    followOnMap();
+  });
   $("swatches").addEventListener("click", guarded((event) => {
     const swatch = event.target.closest(".swatch");
     if (!swatch) return false;
@@ -123,7 +130,10 @@ function connectSwatches() {
   $("swatches").addEventListener("mouseover", onSwatch);
   $("swatches").addEventListener("focusin", onSwatch);
   $("swatches").addEventListener("keydown", moveSwatch);
-  $("original").addEventListener("change", draw);
+  $("original").addEventListener("change", () => {
+    draw();
+    drawMap();
+  });
   $("show-edits").addEventListener("click", guarded(showNextEdit));
   $("undo").addEventListener("click", guarded(() => step(page.undo, page.redo, "before")));
   $("redo").addEventListener("click", guarded(() => step(page.redo, page.undo, "after")));
@@ -161,11 +171,14 @@ document.addEventListener("DOMContentLoaded", guarded(async () => {
   const module = await compilePalconv(PALCONV_MODULE);
   page.palconv = await instantiatePalconv(module);
   page.conversions = new Conversions(module);
+  page.finder = new Conversions(module);
   buildPicker();
   connectFile();
   connectSwatches();
   connectPicker();
   connectSaving();
+  connectMap();
+  connectFinding();
   await openSession();
   document.body.dataset.ready = "";
 }));

@@ -1,10 +1,10 @@
 // What the page calls in the module: the same conversions palconv and
-// unpalconv run, on bytes in the module's memory. Each call that can be
-// refused returns 1 when done and 0 when refused, and leaves what it made
-// in the output, or the refusal, in the programs' own words, in the
-// message; both stay until the next call. The page owns what it allocates.
+// unpalconv run, on bytes in the module's memory (and palfind's finding, in
+// find_exports.cpp). Each call that can be refused returns 1 when done and
+// 0 when refused, and leaves what it made in the output, or the refusal, in
+// the programs' own words, in the message; both stay until the next call. The page owns what it allocates.
 // An offset or a count below zero is one not given, as an option left out.
-#include "browser_picture.hpp"
+#include "call.hpp"
 #include "conversion.hpp"
 #include "messages.hpp"
 #include "palconv_run.hpp"
@@ -19,18 +19,9 @@
 #include <string>
 #include <string_view>
 
-#define PALCONV_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+using namespace web::call;
 
 namespace {
-
-std::string output;
-std::string message;
-web::browser_picture pictures;
-
-std::string_view text(const void* bytes, std::size_t size)
-{
-    return {static_cast<const char*>(bytes), size};
-}
 
 std::optional<std::uint64_t> given(std::int64_t number)
 {
@@ -51,29 +42,6 @@ std::size_t bytes_of_words(std::size_t size, const std::optional<word_range>& ra
     }
     const std::uint64_t left = size - std::min<std::uint64_t>(range->offset, size);
     return static_cast<std::size_t>(range->count ? std::min(*range->count * WORD_SIZE, left) : left);
-}
-
-// Begins a call: what the last one made is let go first, so that no two
-// outputs are held at once.
-std::string& begin()
-{
-    std::string().swap(output);
-    message.clear();
-    return output;
-}
-
-// Ends a call: 1 and the output kept when done, 0 and the message when
-// refused, in the words the programs print before their usage text; where
-// the two spell a message apart, in unpalconv's, which is spelt as every
-// other message is.
-int finish(const result& outcome, const run_names& names)
-{
-    if (outcome.done()) {
-        return 1;
-    }
-    message = failure_message(outcome, names, program_kind::unpalconv);
-    std::string().swap(output);
-    return 0;
 }
 
 } // namespace

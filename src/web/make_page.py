@@ -9,8 +9,8 @@ import base64
 import sys
 from pathlib import Path
 
-SCRIPTS = ["module.js", "worker.js", "page.js", "view.js", "picker.js", "session.js", "saving.js",
-           "controls.js"]
+SCRIPTS = ["module.js", "worker.js", "page.js", "view.js", "map.js", "finding.js", "picker.js", "session.js",
+           "saving.js", "controls.js"]
 
 
 def write(path, text):

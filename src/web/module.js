@@ -125,6 +125,24 @@ class Palconv {
     });
   }
 
+  // What palfind prints of `file`, named `name`: where tables of colour
+  // words lie, at most `lines` of them, best first.
+  scan(file, name, lines) {
+    return this.withInputs([file, name], (f, fSize, n, nSize) =>
+      this.outcome(this.x.palconv_scan(f, fSize, n, nSize, lines)));
+  }
+
+  // What palfind --palette prints: where the colours of the palette
+  // `bytes`, named `paletteName`, are stored in `file`; `picture` is the
+  // browser's decoding of it, or null.
+  find(file, name, bytes, paletteName, picture, lines) {
+    const pixels = picture ? picture.rgba : new Uint8Array(0);
+    return this.withInputs([file, name, bytes, paletteName, pixels], (f, fSize, n, nSize, b, bSize, p, pSize, px) => {
+      this.x.palconv_picture(picture ? picture.width : 0, picture ? picture.height : 0, px);
+      return this.outcome(this.x.palconv_find(f, fSize, n, nSize, b, bSize, p, pSize, lines));
+    });
+  }
+
   // `file`, named `name`, with its `count` words at `offset` made `words`.
   patch(file, offset, count, words, name) {
     return this.withInputs([file, words, name], (f, fSize, w, wSize, n, nSize) =>

@@ -18,6 +18,7 @@ const counted = (number, one, many) => `${grouped(number)} ${number === 1 ? one 
 const page = {
   palconv: null, // the module, for the quick calls
   conversions: null, // the worker, for the long ones
+  finder: null, // a worker of its own, for palfind's finding
   file: null, // the opened file's bytes, as read
   blob: null, // the same file as the browser holds it, for the worker and the session
   name: "",

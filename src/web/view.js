@@ -150,6 +150,7 @@ function showView(view) {
   grid.first = 0;
   layOut();
   draw();
+  followOnMap();
   tellView();
   tellEdits();
   keepSession();
@@ -158,6 +159,7 @@ function showView(view) {
 // After any edit, undone or redone: the swatches and the lines redrawn.
 function edited() {
   draw();
+  drawMap();
   tellEdits();
   keepSession();
 }

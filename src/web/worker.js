@@ -78,6 +78,12 @@ function conversionsWorker() {
       }
       return { at: Float64Array.from(at), words: Uint16Array.from(words) };
     },
+    // palfind's lines for the file as it was opened: where its tables of
+    // colour words lie, or, given a palette, where its colours are stored.
+    async find({ blob, name, palette, paletteName, picture, lines }) {
+      const file = new Uint8Array(await blob.arrayBuffer());
+      return palette ? palconv.find(file, name, palette, paletteName, picture, lines) : palconv.scan(file, name, lines);
+    },
     async file({ blob, edits }) {
       return { blob: new Blob([patched(new Uint8Array(await blob.arrayBuffer()), 0, edits)]) };
     },
@@ -101,24 +107,41 @@ function conversionsWorker() {
   };
 }
 
+// A task whose worker was ended before it was done.
+class Stopped extends Error {}
+
 // The page's side of the worker: each task a promise of its outcome.
 class Conversions {
   constructor(module) {
+    this.module = module;
+    this.waiting = new Map();
+    this.next = 1;
+    this.start();
+  }
+
+  start() {
     const source = [systemCalls, instantiatePalconv, Palconv, conversionsWorker].join("\n");
     const script = `"use strict";\nconst MODULE_MEMORY = ${MODULE_MEMORY};\nconst utf8 = new TextEncoder();\n` +
       `const fromUtf8 = new TextDecoder();\n${source}\nconversionsWorker();\n`;
     const url = URL.createObjectURL(new Blob([script], { type: "text/javascript" }));
     this.worker = new Worker(url);
     URL.revokeObjectURL(url);
-    this.waiting = new Map();
-    this.next = 1;
     this.worker.onmessage = ({ data }) => {
       const done = this.waiting.get(data.id);
       this.waiting.delete(data.id);
       if (data.failed !== undefined) done.reject(new Error(data.failed));
       else done.resolve(data);
     };
-    this.worker.postMessage({ module });
+    this.worker.postMessage({ module: this.module });
+  }
+
+  // Ends the worker and every task waiting on it, each rejected with a
+  // Stopped, and starts another.
+  restart() {
+    this.worker.terminate();
+    for (const waiting of this.waiting.values()) waiting.reject(new Stopped());
+    this.waiting.clear();
+    this.start();
   }
 
   run(task, details) {

@@ -6,14 +6,17 @@
 // stack that overflows into the data, a 32-bit size) shows up here without
 // a browser.
 //
-// Usage: node --no-warnings module_test.mjs MODULE PALCONV UNPALCONV
+// palfind's finding, run by the module on a file in its memory, prints
+// palfind's lines and refuses in its words.
+//
+// Usage: node --no-warnings module_test.mjs MODULE PALCONV UNPALCONV PALFIND
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { WASI } from "node:wasi";
 
-const [modulePath, palconv, unpalconv] = process.argv.slice(2).map((path) => resolve(path));
+const [modulePath, palconv, unpalconv, palfind] = process.argv.slice(2).map((path) => resolve(path));
 const FORMATS = { raw: ".pal", act: ".act", jasc: ".jasc", riff: ".riff", gpl: ".gpl", hex: ".hex",
   paintnet: ".txt", png: ".png", aco: ".aco", ase: ".ase" };
 // Sizes in bytes, each at a limit: none; a lone byte; fewer words than a
@@ -69,6 +72,46 @@ function same(got, want, what) {
   }
 }
 
+// What palfind prints on `args` in `dir`: its lines, or the first line of
+// its message when it could not read a file.
+function found(args, dir) {
+  const run = spawnSync(palfind, args, { cwd: dir, timeout: 30000 });
+  if (run.status === 0 || run.status === 1) return { bytes: run.stdout };
+  return { message: text.decode(run.stderr).split("\n")[0] };
+}
+
+// A palette planted at an odd byte in noise, split in two, and sought by
+// the scan and by its own entries; a palette that is none, refused.
+function checkFinding(dir) {
+  const colours = Array.from({ length: 16 }, (_, i) => [i * 16, 255 - i * 16, (i * 40) % 256]);
+  writeFileSync(join(dir, "colours.hex"), colours.map((c) => c.map((v) => v.toString(16).padStart(2, "0")).join("") + "\n").join(""));
+  spawnSync(unpalconv, ["colours.hex", "colours.bin"], { cwd: dir, timeout: 30000 });
+  const planted = readFileSync(join(dir, "colours.bin"));
+  const file = Buffer.alloc(20001);
+  let seed = 777;
+  for (let i = 0; i < file.length; i++) file[i] = (seed = (seed * 1103515245 + 12345) >>> 0) >>> 24;
+  planted.copy(file, 4001, 0, 16);
+  planted.copy(file, 9000, 16);
+  writeFileSync(join(dir, "file.bin"), file);
+  const bad = Buffer.from("GIMP Palette\nred green blue\n");
+  writeFileSync(join(dir, "bad.gpl"), bad);
+  const none = Buffer.alloc(0);
+  writeFileSync(join(dir, "empty.hex"), none);
+  const cases = [
+    ["the scan", ["file.bin"], null, ""],
+    ["the scan, 3 lines", ["--lines=3", "file.bin"], null, "", 3],
+    ["an empty palette", ["--palette=empty.hex", "file.bin"], none, "empty.hex"],
+    ["the palette in two pieces", ["--palette=colours.hex", "file.bin"], readFileSync(join(dir, "colours.hex")), "colours.hex"],
+    ["a palette refused", ["--palette=bad.gpl", "file.bin"], bad, "bad.gpl"],
+  ];
+  for (const [what, args, palette, name, lines = 20] of cases) {
+    const got = palette ? call("palconv_find", file, "file.bin", palette, name, lines)
+      : call("palconv_scan", file, "file.bin", lines);
+    same(got, found(args, dir), what);
+  }
+  return cases.length;
+}
+
 const dir = mkdtempSync(join(tmpdir(), "palconv-module-"));
 let checked = 0;
 try {
@@ -119,7 +162,8 @@ try {
       checked++;
     }
   }
+  checked += checkFinding(dir);
 } finally {
   rmSync(dir, { recursive: true, force: true });
 }
-console.log(`${checked} conversions as palconv and unpalconv make them`);
+console.log(`${checked} conversions and findings as palconv, unpalconv and palfind make them`);

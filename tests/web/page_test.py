@@ -6,11 +6,12 @@ shows and downloads to what palconv and unpalconv make of the same bytes.
 The file opened is the test card's words inside a larger file, at an offset
 given in hex, so that the bytes around them show whether they are kept.
 Then each way the page once lost the user's work, or was hard to use, is
-driven and held fixed (page_keeps.py, page_looks.py), and a file of 256 MiB
-shown whole (page_large.py).
+driven and held fixed (page_keeps.py, page_looks.py), a file of 256 MiB
+shown whole (page_large.py), and the map of a file, its ranges and the
+colours found in it held to palfind (page_map.py).
 Exits 77, saying why, where the browser, its driver or selenium is missing.
 
-Usage: page_test.py --page DIR --palconv PATH --unpalconv PATH
+Usage: page_test.py --page DIR --palconv PATH --unpalconv PATH --palfind PATH
                     --testcard PATH --screenshot PATH
 """
 import argparse
@@ -25,6 +26,7 @@ import browser
 import page_keeps
 import page_large
 import page_looks
+import page_map
 from page_case import FORMATS, OFFSET, Case, hex_lines
 
 
@@ -187,6 +189,8 @@ def test(case):
     errors = case.browser.console_errors()
     assert not errors, f"the console shows errors: {errors}"
     check_keeps(case, own[0])
+    page_map.check_map(case, own[0])
+    case.browser.driver.save_screenshot(str(Path(case.args.screenshot).with_name("page-map.png")))
     check_served(case)
     errors = case.browser.console_errors()
     assert not errors, f"the console shows errors: {errors}"
@@ -194,10 +198,11 @@ def test(case):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for name in ["page", "palconv", "unpalconv", "testcard", "screenshot"]:
+    for name in ["page", "palconv", "unpalconv", "palfind", "testcard", "screenshot"]:
         parser.add_argument(f"--{name}", required=True)
     args = parser.parse_args()
-    args.palconv, args.unpalconv = (str(Path(path).resolve()) for path in (args.palconv, args.unpalconv))
+    args.palconv, args.unpalconv, args.palfind = (str(Path(path).resolve())
+                                                  for path in (args.palconv, args.unpalconv, args.palfind))
     with tempfile.TemporaryDirectory(prefix="palconv-page-") as work:
         case = Case(args, Path(work))
         try:
@@ -206,7 +211,7 @@ def main():
         except browser.Missing as missing:
             print(f"skipped: {missing}")
             return browser.SKIP
-    print("the page shows, recolours, exports and patches as palconv and unpalconv do")
+    print("the page shows, recolours, exports and patches as palconv and unpalconv do, and finds as palfind does")
     return 0
 
 

@@ -88,7 +88,8 @@ bool parser::take_value(option_name name, arg_view given, const arg_char* value)
     case option_name::format:
         parsed_.request.palette_format_named = format_named(text);
         return parsed_.request.palette_format_named.has_value() ||
-               fault("no format " + quoted_argument(text) + ": one of " + std::string(palette_format_names()));
+               fault("no format " + quoted_argument(text) + ": one of " +
+                     std::string(palette_format_names()));
     case option_name::offset:
         return take_number(read_offset(text, offset_));
     case option_name::count:

@@ -48,7 +48,8 @@ result browser_picture::decode(std::string_view file, const formats::png::limits
 
 result browser_picture::decode(std::string_view file, formats::png::picture& decoded) const
 {
-    if (result fits = decode(file, formats::png::limits{}, [](const formats::png::pixel_run&) {}); !fits.done()) {
+    if (result fits = decode(file, formats::png::limits{}, [](const formats::png::pixel_run&) {});
+        !fits.done()) {
         return fits;
     }
     decoded = held_;

@@ -37,8 +37,7 @@ TEST(CheckColourWords, RefusesPalettesPicturesAndText)
     for (const auto& c : HEADS) {
         const result checked = check_colour_words(c.head);
         EXPECT_EQ(checked.detail, c.as_words) << c.from;
-        EXPECT_EQ(checked.what, *c.as_words == '\0' ? result::fault::none : result::fault::refused)
-            << c.from;
+        EXPECT_EQ(checked.what, *c.as_words == '\0' ? result::fault::none : result::fault::refused) << c.from;
     }
 }
 

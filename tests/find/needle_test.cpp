@@ -1,6 +1,6 @@
 // What --palette looks for: a palette's entries, or a picture's colours.
-#include "formats/png_decoder.hpp"
 #include "../convert/png_maker.hpp"
+#include "formats/png_decoder.hpp"
 #include "needle.hpp"
 
 #include <gtest/gtest.h>
@@ -79,8 +79,7 @@ TEST(Needle, RefusesWhatUnpalconvRefuses)
 {
     find::needle found;
     EXPECT_EQ(read("GIMP Palette\nno entry\n", "a.gpl", found).what, result::fault::refused);
-    EXPECT_EQ(read(std::string(16U << 20U, '\0') + "xyz", "big.bin", found).what,
-              result::fault::refused);
+    EXPECT_EQ(read(std::string(16U << 20U, '\0') + "xyz", "big.bin", found).what, result::fault::refused);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The words as palfind shows them, and its whole run.
-#include "formats/png_decoder.hpp"
 #include "find_fixture.hpp"
+#include "formats/png_decoder.hpp"
 
 #include "../convert/byte_doubles.hpp"
 #include "find.hpp"
@@ -62,8 +62,7 @@ TEST(Show, WritesTheRowsBeforeAReadFault)
     std::string text;
     string_sink out(text);
     bool any = false;
-    EXPECT_EQ(find::show_words(source, 0, std::nullopt, false, out, any).what,
-              result::fault::cannot_read);
+    EXPECT_EQ(find::show_words(source, 0, std::nullopt, false, out, any).what, result::fault::cannot_read);
     EXPECT_TRUE(any);
     // Every word before the fault: 2,187 whole rows and one of 8 words.
     constexpr std::size_t ROW = 10 + 16 * 5 + 1;

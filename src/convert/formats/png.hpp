@@ -49,7 +49,7 @@ struct limits {
 };
 // Any other picture, read for its colours: up to 4096 x 4096, 64 MiB of
 // pixels, which the row form decodes without holding them.
-constexpr limits ANY_PICTURE = {MOST_ON_A_SIDE, MOST_ON_A_SIDE * MOST_ON_A_SIDE, MOST_BYTES, "4096 x 4096"};
+constexpr limits ANY_PICTURE = {MOST_ON_A_SIDE, MOST_ON_A_SIDE* MOST_ON_A_SIDE, MOST_BYTES, "4096 x 4096"};
 
 // `count` decoded pixels of the picture's row `row`, 8-bit RGBA, at the
 // columns `first_column`, `first_column + column_step`, and so on: a whole
@@ -91,7 +91,8 @@ public:
     virtual result decode(std::string_view file, picture& decoded) const = 0;
     // The same within `bound`, the pixels handed to `take` as they come,
     // as the row form of decode() above does.
-    virtual result decode(std::string_view file, const limits& bound, const pixel_sink& take) const = 0;
+    [[nodiscard]] virtual result decode(std::string_view file, const limits& bound,
+                                        const pixel_sink& take) const = 0;
 
 protected:
     decoder() = default;

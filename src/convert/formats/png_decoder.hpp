@@ -12,7 +12,8 @@ public:
     {
         return png::decode(file, decoded);
     }
-    result decode(std::string_view file, const limits& bound, const pixel_sink& take) const override
+    [[nodiscard]] result decode(std::string_view file, const limits& bound,
+                                const pixel_sink& take) const override
     {
         return png::decode(file, bound, take);
     }

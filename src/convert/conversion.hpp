@@ -7,6 +7,7 @@
 #ifndef PALCONV_CONVERT_CONVERSION_HPP
 #define PALCONV_CONVERT_CONVERSION_HPP
 
+#include "byte_order.hpp"
 #include "bytes.hpp"
 #include "result.hpp"
 
@@ -38,6 +39,32 @@ inline constexpr std::array<std::uint8_t, 16> level_table = {
 // clang-format on
 
 using palette_entry = std::array<std::uint8_t, ENTRY_SIZE>;
+
+// The colour word stored at bytes[offset], low byte first: `bytes` is
+// anything indexed by byte, as byte_order.hpp's readers take.
+template <typename Bytes> constexpr std::uint16_t word_at(const Bytes& bytes, std::size_t offset)
+{
+    return static_cast<std::uint16_t>(little_endian_of<WORD_SIZE>(bytes, offset));
+}
+
+// Stores `word` at `out`, low byte first.
+template <typename Byte> constexpr void store_word(Byte* out, std::uint16_t word)
+{
+    store_little_endian<WORD_SIZE>(out, word);
+}
+
+// The colour word of three codes, each 0 to 15: red's in bits 0-3 and
+// green's in bits 4-7, the low byte; blue's in bits 8-11, and bits 12-15
+// zero.
+constexpr std::uint8_t low_byte_of_codes(unsigned red, unsigned green)
+{
+    return static_cast<std::uint8_t>(red | green << 4U);
+}
+
+constexpr std::uint16_t word_of_codes(unsigned red, unsigned green, unsigned blue)
+{
+    return static_cast<std::uint16_t>(low_byte_of_codes(red, green) | blue << 8U);
+}
 
 // The entry for one colour word. This is the reference decoding: the block
 // conversion below must agree with it for every word.
@@ -92,8 +119,7 @@ constexpr std::uint8_t nearest_code(std::uint8_t value)
 // three codes in bits 0-3, 4-7 and 8-11 out, bits 12-15 zero.
 constexpr std::uint16_t encode_colour_word(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
-    return static_cast<std::uint16_t>(nearest_code(red) | nearest_code(green) << 4U |
-                                      nearest_code(blue) << 8U);
+    return word_of_codes(nearest_code(red), nearest_code(green), nearest_code(blue));
 }
 
 // The even code of the level nearest to each 8-bit value, for the loops
@@ -107,6 +133,18 @@ constexpr std::array<std::uint8_t, 256> make_code_table()
     return table;
 }
 inline constexpr std::array<std::uint8_t, 256> code_table = make_code_table();
+
+// Stores at `out` the colour word of the entry `red`, `green`, `blue`, as
+// encode_colour_word makes it, through code_table: for the loops that make
+// many words.
+template <typename Byte>
+void store_colour_word(Byte* out, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    // A byte at a time: the compiler cannot know that a code from the table
+    // fits its four bits, and would shift the high byte out of the word.
+    out[0] = static_cast<Byte>(low_byte_of_codes(code_table[red], code_table[green]));
+    out[1] = static_cast<Byte>(code_table[blue]);
+}
 
 // Exactly this many bytes is a palette of PALETTE_ENTRY_COUNT entries
 // followed by a 2-byte big-endian count of the entries that count and a

@@ -17,8 +17,7 @@ void encode_entries_portably(const std::uint8_t* entries, std::size_t entry_coun
 {
     for (std::size_t i = 0; i < entry_count; ++i) {
         const std::uint8_t* entry = entries + ENTRY_SIZE * i;
-        words[WORD_SIZE * i] = static_cast<std::uint8_t>(code_table[entry[0]] | code_table[entry[1]] << 4U);
-        words[WORD_SIZE * i + 1] = code_table[entry[2]];
+        store_colour_word(words + WORD_SIZE * i, entry[0], entry[1], entry[2]);
     }
 }
 
@@ -36,7 +35,7 @@ void encode_entries(const entry_block& entries, std::size_t entry_count, std::ui
 unsigned trailer_count(const entry_block& entries)
 {
     constexpr std::size_t TRAILER = PALETTE_ENTRY_COUNT * ENTRY_SIZE;
-    return static_cast<unsigned>(entries[TRAILER] << 8U | entries[TRAILER + 1]);
+    return big_endian_of<2>(entries, TRAILER);
 }
 
 result bad_count(unsigned count)

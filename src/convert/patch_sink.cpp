@@ -122,15 +122,11 @@ void patching_sink::merge_words(const std::uint8_t* bytes, std::size_t words)
         std::size_t run = std::min(wanted, place_for_words());
         std::uint8_t* place = block_.data() + next_;
         for (std::size_t i = 0; i < run * WORD_SIZE; i += WORD_SIZE) {
-            const auto original = static_cast<std::uint16_t>(place[i] | place[i + 1] << 8U);
-            const auto edited = static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8U);
-            const std::uint16_t merged = merge_colour_word(original, edited);
-            place[i] = static_cast<std::uint8_t>(merged & 0xFFU);
-            place[i + 1] = static_cast<std::uint8_t>(merged >> 8U);
+            store_word(place + i, merge_colour_word(word_at(place, i), word_at(bytes, i)));
         }
         next_ += run * WORD_SIZE;
         if (run == 0 && at_cut_place()) {
-            cut_word_ = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8U);
+            cut_word_ = word_at(bytes, 0);
             run = 1;
         }
         bytes += run * WORD_SIZE;

@@ -1,8 +1,10 @@
 // The magic numbers, each as its format's own definition gives it.
 #include "signatures.hpp"
 
+#include "byte_order.hpp"
 #include "bytes.hpp"
 #include "swatch_signature.hpp"
+#include "text.hpp"
 #include "text_signature.hpp"
 
 #include <algorithm>
@@ -15,29 +17,14 @@ static_assert(SIGNATURE_HEAD_SIZE <= peeking_source::MOST_AHEAD);
 namespace {
 
 using namespace std::string_view_literals;
+using text::starts_with;
 
-constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
-
-bool starts_with(std::string_view head, std::string_view magic)
+bool starts_after_mark(std::string_view head, std::string_view start)
 {
-    return head.substr(0, magic.size()) == magic;
-}
-
-bool starts_after_mark(std::string_view head, std::string_view text)
-{
-    if (starts_with(head, UTF8_BYTE_ORDER_MARK)) {
-        head.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+    if (starts_with(head, text::UTF8_BYTE_ORDER_MARK)) {
+        head.remove_prefix(text::UTF8_BYTE_ORDER_MARK.size());
     }
-    return starts_with(head, text);
-}
-
-std::uint32_t little_endian_32(std::string_view bytes)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 4; i-- > 0;) {
-        value = value << 8U | static_cast<unsigned char>(bytes[i]);
-    }
-    return value;
+    return starts_with(head, start);
 }
 
 // "BM" alone is too common a pair of bytes, so the size of the header that
@@ -46,7 +33,7 @@ bool is_bmp(std::string_view head)
 {
     constexpr std::array<std::uint32_t, 8> HEADER_SIZES = {12, 16, 40, 52, 56, 64, 108, 124};
     return starts_with(head, "BM") && head.size() >= 18 &&
-           std::find(HEADER_SIZES.begin(), HEADER_SIZES.end(), little_endian_32(head.substr(14))) !=
+           std::find(HEADER_SIZES.begin(), HEADER_SIZES.end(), little_endian_of<4>(head, 14)) !=
                HEADER_SIZES.end();
 }
 

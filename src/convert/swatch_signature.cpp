@@ -1,6 +1,6 @@
 #include "swatch_signature.hpp"
 
-#include "big_endian.hpp"
+#include "byte_order.hpp"
 #include "signatures.hpp"
 
 namespace {

@@ -2,6 +2,7 @@
 // mark: printable characters, tabs and line ends, with a line end among them.
 #include "text_signature.hpp"
 
+#include "byte_order.hpp"
 #include "signatures.hpp"
 
 #include <array>
@@ -42,10 +43,7 @@ std::size_t utf8_length(unsigned char lead)
 // The 16-bit unit at `start`, in the order the byte-order mark named.
 char32_t utf16_unit(std::string_view head, std::size_t start, bool little_endian)
 {
-    const auto first = static_cast<unsigned char>(head[start]);
-    const auto second = static_cast<unsigned char>(head[start + 1]);
-    return little_endian ? static_cast<char32_t>(second << 8U | first)
-                         : static_cast<char32_t>(first << 8U | second);
+    return little_endian ? little_endian_of<2>(head, start) : big_endian_of<2>(head, start);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ constexpr std::array<stored_entry, TWELVE_BIT_VALUES> entry_table = make_entry_t
 void put_entry(const std::uint8_t* word, std::uint8_t* entry)
 {
     // Written so that the compiler reads both bytes with one load.
-    const std::size_t value = static_cast<std::size_t>(word[0] | word[1] << 8) & 0xFFFU;
+    const std::size_t value = word_at(word, 0) & 0xFFFU;
     std::memcpy(entry, entry_table[value].data(), STORED_ENTRY_SIZE);
 }
 

@@ -44,8 +44,7 @@ public:
     void finish()
     {
         for (std::size_t i = 0; i + 1 < bytes_.size(); i += WORD_SIZE) {
-            words_.push_back(
-                word_of(static_cast<std::uint8_t>(bytes_[i]), static_cast<std::uint8_t>(bytes_[i + 1])));
+            words_.push_back(word_at(bytes_, i));
         }
     }
 

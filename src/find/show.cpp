@@ -1,6 +1,7 @@
 #include "show.hpp"
 
 #include "conversion.hpp"
+#include "text.hpp"
 #include "words.hpp"
 
 #include <algorithm>
@@ -11,15 +12,7 @@ namespace find {
 
 namespace {
 
-constexpr std::string_view DIGITS = "0123456789abcdef";
-
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the value, then how many digits it takes
-void append_hex(std::string& text, std::uint64_t value, unsigned digits)
-{
-    for (unsigned shift = 4 * digits; shift != 0; shift -= 4) {
-        text += DIGITS[value >> (shift - 4) & 0xFU];
-    }
-}
+using text::append_hex;
 
 // The luminance of each level, in ten-thousandths: the sRGB value made linear.
 constexpr std::array<std::uint32_t, 16> LINEAR = {0,    0,    144,  144,  685,  685,  1441,  1441,
@@ -117,7 +110,7 @@ result show_words(byte_source& file, std::uint64_t offset, std::optional<std::ui
             for (std::size_t i = start; i < end; i += WORD_SIZE) {
                 text += ' ';
                 if (i + 1 < end) {
-                    append_word(text, word_of(block[i], block[i + 1]), colour);
+                    append_word(text, word_at(block, i), colour);
                 } else {
                     append_hex(text, block[i], 2);
                 }

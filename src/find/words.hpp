@@ -5,6 +5,7 @@
 #define PALCONV_FIND_WORDS_HPP
 
 #include "bytes.hpp"
+#include "conversion.hpp"
 #include "result.hpp"
 
 #include <algorithm>
@@ -17,7 +18,8 @@ namespace find {
 // Bytes are read this many at a time, in one buffer, whatever the file's size.
 constexpr std::size_t READ_BLOCK = 65536;
 
-// The word whose low byte is `low`: as the conversions read one.
+// The word whose low byte is `low`, as word_at reads one from memory: for
+// two bytes in hand.
 constexpr std::uint16_t word_of(std::uint8_t low, std::uint8_t high)
 {
     return static_cast<std::uint16_t>(low | high << 8U);
@@ -67,7 +69,7 @@ template <typename Visit> result each_word(byte_source& source, Visit&& visit)
 {
     return each_block(source, 0, [&](const word_block& block) {
         for (std::size_t i = 0; i < block.starts; ++i) {
-            visit(block.offset + i, word_of(block.bytes[i], block.bytes[i + 1]));
+            visit(block.offset + i, word_at(block.bytes, i));
         }
     });
 }

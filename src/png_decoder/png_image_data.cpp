@@ -110,7 +110,7 @@ bool is_zlib_header(std::string_view header)
 {
     const auto method = static_cast<std::uint8_t>(header[0]);
     const auto flags = static_cast<std::uint8_t>(header[1]);
-    return (method & 0x0FU) == Z_DEFLATED && method >> 4U <= 7 && (method << 8U | flags) % 31 == 0 &&
+    return (method & 0x0FU) == Z_DEFLATED && method >> 4U <= 7 && big_endian_of<2>(header) % 31 == 0 &&
            (flags & 0x20U) == 0;
 }
 

@@ -2,6 +2,7 @@
 // key or a palette's tRNS entries to alpha, and no alpha to an opaque one.
 // A sample of fewer than 8 bits is scaled to the full 8, and a 16-bit one
 // rounded to the nearest 8-bit value; no gamma is applied.
+#include "byte_order.hpp"
 #include "png_rows.hpp"
 
 #include <cstring>
@@ -16,7 +17,7 @@ constexpr std::uint8_t OPAQUE = 0xFF;
 std::uint32_t sample(const std::uint8_t* row, std::size_t index, unsigned depth)
 {
     if (depth == 16) {
-        return static_cast<std::uint32_t>(row[2 * index] << 8U | row[2 * index + 1]);
+        return big_endian_of<2>(row, 2 * index);
     }
     if (depth == 8) {
         return row[index];
@@ -54,9 +55,7 @@ colour_expander::colour_expander(const layout& found)
                                : found.depth == 8 ? 0xFFU
                                                   : (1U << found.depth) - 1;
     for (std::size_t i = 0; keyed_ && i < found.transparency.size() / 2; ++i) {
-        key_[i] = (static_cast<std::uint32_t>(static_cast<std::uint8_t>(found.transparency[2 * i])) << 8U |
-                   static_cast<std::uint8_t>(found.transparency[2 * i + 1])) &
-                  mask;
+        key_[i] = big_endian_of<2>(found.transparency, 2 * i) & mask;
     }
 }
 

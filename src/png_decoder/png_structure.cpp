@@ -1,6 +1,7 @@
 // The walk over a PNG file's chunks, and its header, before decoding.
 #include "png_structure.hpp"
 #include "formats/common.hpp"
+#include "text.hpp"
 
 #include <zlib.h>
 
@@ -21,12 +22,9 @@ std::string type_name(std::string_view type)
     if (is_letters(type)) {
         return std::string(type);
     }
-    constexpr std::string_view DIGITS = "0123456789ABCDEF";
     std::string hex = "0x";
     for (const char byte : type) {
-        const auto value = static_cast<std::uint8_t>(byte);
-        hex += DIGITS[value >> 4U];
-        hex += DIGITS[value & 0x0FU];
+        text::append_hex(hex, static_cast<std::uint8_t>(byte), 2, text::UPPER_HEX_DIGITS);
     }
     return hex;
 }

@@ -5,7 +5,7 @@
 #ifndef PALCONV_PNG_DECODER_PNG_STRUCTURE_HPP
 #define PALCONV_PNG_DECODER_PNG_STRUCTURE_HPP
 
-#include "big_endian.hpp"
+#include "byte_order.hpp"
 #include "formats/png.hpp"
 #include "result.hpp"
 

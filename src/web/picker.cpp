@@ -1,5 +1,7 @@
 #include "picker.hpp"
 
+#include "conversion.hpp"
+
 namespace web {
 
 std::string picker_words()
@@ -10,9 +12,8 @@ std::string picker_words()
     for (unsigned row = 0; row < LEVELS * LEVELS / SQUARES_ACROSS; ++row) {
         for (unsigned column = 0; column < LEVELS * SQUARES_ACROSS; ++column) {
             const unsigned blue = row / LEVELS * SQUARES_ACROSS + column / LEVELS;
-            const unsigned word = 2U * (column % LEVELS) | 2U * (row % LEVELS) << 4U | 2U * blue << 8U;
-            words.push_back(static_cast<char>(word & 0xFFU));
-            words.push_back(static_cast<char>(word >> 8U));
+            put_little_endian<WORD_SIZE>(
+                words, word_of_codes(2U * (column % LEVELS), 2U * (row % LEVELS), 2U * blue));
         }
     }
     return words;

@@ -4,7 +4,7 @@
 // new one the names; every swatch RGB, 16 bits a channel. Read in version
 // 1, version 2 or both, the RGB space alone, each channel snapped from its
 // high byte as unpalconv snaps 8-bit levels.
-#include "big_endian.hpp"
+#include "byte_order.hpp"
 #include "codecs.hpp"
 #include "common.hpp"
 #include "swatches.hpp"

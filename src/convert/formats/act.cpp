@@ -1,5 +1,6 @@
 // act: an Adobe Color Table, 256 entries and then a big-endian count and a
 // transparent index, as raw reads one.
+#include "byte_order.hpp"
 #include "codecs.hpp"
 #include "common.hpp"
 
@@ -39,10 +40,9 @@ result write_act(const write_request& request)
             table[ENTRY_SIZE * i + k] = entry[k];
         }
     }
-    table[TABLE_SIZE] = static_cast<std::uint8_t>(words.size() >> 8U);
-    table[TABLE_SIZE + 1] = static_cast<std::uint8_t>(words.size() & 0xFFU);
-    table[TABLE_SIZE + 2] = static_cast<std::uint8_t>(NO_TRANSPARENT_INDEX >> 8U);
-    table[TABLE_SIZE + 3] = static_cast<std::uint8_t>(NO_TRANSPARENT_INDEX & 0xFFU);
+    std::uint8_t* trailer =
+        store_big_endian<2>(table.data() + TABLE_SIZE, static_cast<std::uint32_t>(words.size()));
+    store_big_endian<2>(trailer, NO_TRANSPARENT_INDEX);
     return request.out.write(table.data(), table.size());
 }
 

@@ -4,7 +4,7 @@
 // channel a 32-bit float of level / 255. Read in any groups, in order:
 // RGB colours and grey ones, each channel snapped from round(value x 255).
 #include "ase_block.hpp"
-#include "big_endian.hpp"
+#include "byte_order.hpp"
 #include "codecs.hpp"
 #include "common.hpp"
 #include "swatches.hpp"

@@ -4,6 +4,7 @@
 #ifndef PALCONV_CONVERT_FORMATS_ASE_BLOCK_HPP
 #define PALCONV_CONVERT_FORMATS_ASE_BLOCK_HPP
 
+#include "byte_order.hpp"
 #include "common.hpp"
 #include "swatches.hpp"
 
@@ -43,7 +44,7 @@ struct block_body {
         if (result read = take(units.data(), units.size()); !read.done()) {
             return read;
         }
-        const std::uint32_t count = static_cast<std::uint32_t>(units[0]) << 8U | units[1];
+        const std::uint32_t count = big_endian_of<2>(units);
         if (count == 0) {
             return not_a_palette("the name of " + what() + " has no terminating zero");
         }

@@ -15,7 +15,7 @@ result word_input::read(std::uint16_t* words, std::size_t capacity, std::size_t&
     }
     count = whole_words(bytes_.data(), got);
     for (std::size_t i = 0; i < count; ++i) {
-        words[i] = static_cast<std::uint16_t>(bytes_[WORD_SIZE * i] | bytes_[WORD_SIZE * i + 1] << 8U);
+        words[i] = word_at(bytes_, WORD_SIZE * i);
     }
     return {};
 }

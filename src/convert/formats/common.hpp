@@ -65,9 +65,7 @@ public:
     // Puts one word.
     result add(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     {
-        char* word = end();
-        word[0] = static_cast<char>(code_table[red] | code_table[green] << 4U);
-        word[1] = static_cast<char>(code_table[blue]);
+        store_colour_word(end(), red, green, blue);
         return added(1);
     }
     // Writes what is held; called once the palette is known to be whole.

@@ -17,16 +17,14 @@ namespace formats {
 // Puts the word for `levels` at the `index`th word of `words`.
 inline void put_word(char* words, std::size_t index, const palette_entry& levels)
 {
-    words[WORD_SIZE * index] = static_cast<char>(code_table[levels[0]] | code_table[levels[1]] << 4U);
-    words[WORD_SIZE * index + 1] = static_cast<char>(code_table[levels[2]]);
+    store_colour_word(words + WORD_SIZE * index, levels[0], levels[1], levels[2]);
 }
 
 // Levels that make the word at `word` again, for a line that keeps the
 // levels of the entry before it.
 inline palette_entry levels_of_word(const char* word)
 {
-    return decode_colour_word(static_cast<std::uint16_t>(static_cast<std::uint8_t>(word[0]) |
-                                                         static_cast<std::uint8_t>(word[1]) << 8U));
+    return decode_colour_word(word_at(word, 0));
 }
 
 // Takes lines of a few lengths, as entry_lines_rule says: each call of

@@ -5,6 +5,7 @@
 // name. Where GIMP guesses at a line that is not three numbers, it is
 // refused. Both ways in constant memory.
 #include "entry_lines.hpp"
+#include "text.hpp"
 #include "text_format.hpp"
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 namespace formats {
 
 namespace {
+
+using text::starts_with;
 
 // The name as one line: a file name may hold any byte but the separator.
 std::string one_line(std::string_view name)
@@ -36,11 +39,6 @@ void entry_text(const palette_entry& entry, std::string& text)
         const std::string number = std::to_string(entry[k]);
         text += std::string(3 - number.size(), ' ') + number + (k + 1 < entry.size() ? ' ' : '\t');
     }
-}
-
-bool starts_with(std::string_view text, std::string_view start)
-{
-    return text.substr(0, start.size()) == start;
 }
 
 // GIMP skips only an empty line and one that begins with #.

@@ -2,6 +2,7 @@
 // case with LF; read with an optional #, either case, blank lines allowed.
 // Both ways in constant memory.
 #include "entry_lines.hpp"
+#include "text.hpp"
 #include "text_format.hpp"
 
 namespace formats {
@@ -10,10 +11,8 @@ namespace {
 
 void entry_text(const palette_entry& entry, std::string& text)
 {
-    constexpr std::string_view DIGITS = "0123456789abcdef";
     for (const std::uint8_t level : entry) {
-        text += DIGITS[level >> 4U];
-        text += DIGITS[level & 0xFU];
+        text::append_hex(text, level, 2, text::LOWER_HEX_DIGITS);
     }
     text += '\n';
 }

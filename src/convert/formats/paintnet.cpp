@@ -2,6 +2,7 @@
 // Written opaque, in upper case as Paint.NET writes it, with CR LF; read
 // with either line end, the alpha ignored. Both ways in constant memory.
 #include "entry_lines.hpp"
+#include "text.hpp"
 #include "text_format.hpp"
 
 namespace formats {
@@ -15,11 +16,9 @@ std::string header(std::string_view /*name*/, std::size_t /*count*/)
 
 void entry_text(const palette_entry& entry, std::string& text)
 {
-    constexpr std::string_view DIGITS = "0123456789ABCDEF";
     text += "FF";
     for (const std::uint8_t level : entry) {
-        text += DIGITS[level >> 4U];
-        text += DIGITS[level & 0xFU];
+        text::append_hex(text, level, 2, text::UPPER_HEX_DIGITS);
     }
     text += "\r\n";
 }

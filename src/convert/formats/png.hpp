@@ -49,7 +49,8 @@ struct limits {
 };
 // Any other picture, read for its colours: up to 4096 x 4096, 64 MiB of
 // pixels, which the row form decodes without holding them.
-constexpr limits ANY_PICTURE = {MOST_ON_A_SIDE, MOST_ON_A_SIDE* MOST_ON_A_SIDE, MOST_BYTES, "4096 x 4096"};
+constexpr std::size_t ANY_PICTURE_PIXELS = MOST_ON_A_SIDE * MOST_ON_A_SIDE;
+constexpr limits ANY_PICTURE = {MOST_ON_A_SIDE, ANY_PICTURE_PIXELS, MOST_BYTES, "4096 x 4096"};
 
 // `count` decoded pixels of the picture's row `row`, 8-bit RGBA, at the
 // columns `first_column`, `first_column + column_step`, and so on: a whole

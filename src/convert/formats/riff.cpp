@@ -1,8 +1,10 @@
 // riff: a RIFF file of form "PAL " whose "data" chunk is a LOGPALETTE:
 // version 0x0300, a count, and then R G B and a flags byte for each entry.
 // Other chunks are skipped. The file ends where its RIFF size says.
+#include "byte_order.hpp"
 #include "codecs.hpp"
 #include "common.hpp"
+#include "text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -18,34 +20,16 @@ constexpr std::size_t RIFF_ENTRY_SIZE = 4;
 // A chunk's name and size.
 constexpr std::size_t CHUNK_HEADER = 8;
 
-// Appends the low BYTES bytes of `value`, least significant first.
-template <std::size_t BYTES> void put_le(std::string& out, std::uint32_t value)
-{
-    for (std::size_t i = 0; i < BYTES; ++i) {
-        out += static_cast<char>(value >> (8 * i) & 0xFFU);
-    }
-}
-
-std::uint32_t get_le(const std::uint8_t* bytes, std::size_t count)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = count; i-- > 0;) {
-        value = value << 8U | bytes[i];
-    }
-    return value;
-}
-
 // A chunk's four-byte name as a message quotes it: a byte that is not
-// printable ASCII as \xNN.
+// printable ASCII, and a quote or backslash, as \xHH.
 std::string quoted_name(const std::uint8_t* name)
 {
-    constexpr std::string_view DIGITS = "0123456789ABCDEF";
     std::string quoted = "\"";
     for (std::size_t i = 0; i < 4; ++i) {
         if (name[i] >= 0x20 && name[i] < 0x7F && name[i] != '"' && name[i] != '\\') {
             quoted += static_cast<char>(name[i]);
         } else {
-            quoted += std::string("\\x") + DIGITS[name[i] >> 4U] + DIGITS[name[i] & 0xFU];
+            quoted += text::hex_escape(name[i]);
         }
     }
     return quoted + '"';
@@ -114,8 +98,8 @@ result read_entries(const read_request& request, const data_chunk& data, std::ui
     if (result read = read_exactly(request.input, head.data(), head.size(), DATA); !read.done()) {
         return read;
     }
-    const std::uint32_t version = get_le(head.data(), 2);
-    const std::uint32_t count = get_le(head.data() + 2, 2);
+    const std::uint32_t version = little_endian_of<2>(head, 0);
+    const std::uint32_t count = little_endian_of<2>(head, 2);
     if (version != PALETTE_VERSION) {
         return not_a_palette("its palette version is " + std::to_string(version) + ", not 768 (0x0300)");
     }
@@ -165,11 +149,11 @@ result write_riff(const write_request& request)
     }
     const auto count = static_cast<std::uint32_t>(words.size());
     std::string file = "RIFF";
-    put_le<4>(file, static_cast<std::uint32_t>(16 + RIFF_ENTRY_SIZE * count));
+    put_little_endian<4>(file, static_cast<std::uint32_t>(16 + RIFF_ENTRY_SIZE * count));
     file += "PAL data";
-    put_le<4>(file, static_cast<std::uint32_t>(4 + RIFF_ENTRY_SIZE * count));
-    put_le<2>(file, PALETTE_VERSION);
-    put_le<2>(file, count);
+    put_little_endian<4>(file, static_cast<std::uint32_t>(4 + RIFF_ENTRY_SIZE * count));
+    put_little_endian<2>(file, PALETTE_VERSION);
+    put_little_endian<2>(file, count);
     for (const std::uint16_t word : words) {
         const palette_entry entry = decode_colour_word(word);
         file.append(reinterpret_cast<const char*>(entry.data()), entry.size());
@@ -196,7 +180,7 @@ result read_riff(const read_request& request)
         return not_a_palette(R"(a RIFF file of form ")" + std::string(form.substr(8, 4)) +
                              R"(", not "PAL ")");
     }
-    const std::uint32_t riff_size = get_le(header.data() + 4, 4);
+    const std::uint32_t riff_size = little_endian_of<4>(header, 4);
     // Where the next chunk starts, for the message that it is cut short.
     std::uint64_t offset = header.size();
     for (;;) {
@@ -208,7 +192,7 @@ result read_riff(const read_request& request)
             return not_a_palette(got == 0 ? "it has no data chunk"
                                           : "its chunk at byte " + std::to_string(offset) + " is cut short");
         }
-        const std::uint32_t size = get_le(chunk.data() + 4, 4);
+        const std::uint32_t size = little_endian_of<4>(chunk, 4);
         if (std::string_view(reinterpret_cast<const char*>(chunk.data()), 4) == "data") {
             return read_entries(request, {offset, size}, riff_size);
         }

@@ -1,6 +1,6 @@
 #include "swatches.hpp"
 
-#include "big_endian.hpp"
+#include "byte_order.hpp"
 
 #include <algorithm>
 #include <array>

@@ -3,6 +3,7 @@
 #include "codecs.hpp"
 #include "formats.hpp"
 #include "signatures.hpp"
+#include "text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +11,6 @@
 
 namespace formats {
 namespace {
-
-constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 bool same_letters(std::string_view text, std::string_view upper)
 {
@@ -26,8 +25,8 @@ bool same_letters(std::string_view text, std::string_view upper)
 // it found there.
 bool told_jasc(std::string_view head, std::optional<std::uint64_t> /*size*/)
 {
-    if (head.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
-        head.remove_prefix(BYTE_ORDER_MARK.size());
+    if (text::starts_with(head, text::UTF8_BYTE_ORDER_MARK)) {
+        head.remove_prefix(text::UTF8_BYTE_ORDER_MARK.size());
     }
     return same_letters(head.substr(0, 8), "JASC-PAL");
 }

@@ -1,6 +1,7 @@
 #include "text_lines.hpp"
 
 #include "line_ends.hpp"
+#include "text.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -26,8 +27,8 @@ result text_lines::fill()
     at_end_ = got < wanted;
     if (!started_) {
         started_ = true;
-        if (std::string_view(buffer_.data(), end_).substr(0, 3) == "\xEF\xBB\xBF") {
-            start_ = 3;
+        if (text::starts_with(std::string_view(buffer_.data(), end_), text::UTF8_BYTE_ORDER_MARK)) {
+            start_ = text::UTF8_BYTE_ORDER_MARK.size();
         }
     }
     return read;

@@ -1,5 +1,7 @@
 #include "names.hpp"
 
+#include "text.hpp"
+
 #include <windows.h>
 
 #include <cwctype>
@@ -10,14 +12,11 @@ namespace platform {
 
 namespace {
 
+using text::starts_with;
+
 // DOS device links lead to one another (AUX to COM1) and back into the
 // shared links (Global to \GLOBAL??); a longer chain is a loop.
 constexpr int MOST_LINKS = 16;
-
-bool starts_with(const std::wstring& text, const std::wstring& start)
-{
-    return text.compare(0, start.size(), start) == 0;
-}
 
 // `name` split at its separators, leaving out empty parts, which the
 // system skips as it makes a path absolute.

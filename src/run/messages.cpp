@@ -4,31 +4,35 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
-// The message of each fault but a refusal, with %s for the file's name;
-// the first row that fits is taken.
+// The message of each fault but a refusal, with %s for the file's name:
+// the first row whose program and file fit, none standing for any.
 struct message_row {
+    std::optional<program_kind> program;
     result::fault what;
-    bool about_into; // whether it is only about the file patched into
+    std::optional<result::file> about;
     // cppcheck-suppress unusedStructMember ; read through find_if
     std::string_view text;
 };
 
-constexpr std::array<message_row, 5> MESSAGES = {{
-    {result::fault::cannot_open, false, "Can't open %s"},
-    {result::fault::cannot_read, false, "Can't read %s"},
-    {result::fault::cannot_write, false, "Can't write %s"},
-    {result::fault::same_file, true,
-     "Can't use %s as both --into and output: it would be written as it is read"},
-    {result::fault::same_file, false, "Can't use %s as both input and output"},
-}};
+constexpr std::optional<program_kind> ANY_PROGRAM;
+constexpr std::optional<result::file> ANY_FILE;
 
-// palconv has always spelt this one without its apostrophe; palfind's
-// output is always standard output, which has no name to quote.
-constexpr std::string_view PALCONV_CANNOT_OPEN_OUTPUT = "Cant open %s";
-constexpr std::string_view PALFIND_CANNOT_WRITE = "Can't write standard output";
+constexpr std::array<message_row, 7> MESSAGES = {{
+    // palconv has always spelt this one without its apostrophe.
+    {program_kind::palconv, result::fault::cannot_open, result::file::output, "Cant open %s"},
+    // palfind's output is always standard output, which has no name to quote.
+    {program_kind::palfind, result::fault::cannot_write, ANY_FILE, "Can't write standard output"},
+    {ANY_PROGRAM, result::fault::cannot_open, ANY_FILE, "Can't open %s"},
+    {ANY_PROGRAM, result::fault::cannot_read, ANY_FILE, "Can't read %s"},
+    {ANY_PROGRAM, result::fault::cannot_write, ANY_FILE, "Can't write %s"},
+    {ANY_PROGRAM, result::fault::same_file, result::file::into,
+     "Can't use %s as both --into and output: it would be written as it is read"},
+    {ANY_PROGRAM, result::fault::same_file, ANY_FILE, "Can't use %s as both input and output"},
+}};
 
 std::string_view name_of(result::file file, const run_names& names)
 {
@@ -47,16 +51,9 @@ std::string_view name_of(result::file file, const run_names& names)
 
 std::string_view text_of(const result& failure, program_kind program)
 {
-    if (program == program_kind::palconv && failure.what == result::fault::cannot_open &&
-        failure.about == result::file::output) {
-        return PALCONV_CANNOT_OPEN_OUTPUT;
-    }
-    if (program == program_kind::palfind && failure.what == result::fault::cannot_write) {
-        return PALFIND_CANNOT_WRITE;
-    }
-    const bool about_into = failure.about == result::file::into;
     const auto* row = std::find_if(MESSAGES.begin(), MESSAGES.end(), [&](const message_row& each) {
-        return each.what == failure.what && (about_into || !each.about_into);
+        return each.what == failure.what && (!each.program || *each.program == program) &&
+               (!each.about || *each.about == failure.about);
     });
     return row == MESSAGES.end() ? std::string_view() : row->text;
 }

@@ -1,0 +1,28 @@
+// Where the words of a block change their bits 12-15, a bit a word, for
+// the scan's filter: with SSE2 where the build targets it, and a portable
+// loop everywhere, which the tests hold to the same bits.
+#ifndef PALCONV_FIND_TOPS_HPP
+#define PALCONV_FIND_TOPS_HPP
+
+#include <cstddef>
+#include <cstdint>
+
+namespace find {
+
+// A bit for each of 64 words in a row, the first lowest.
+using word_bits = std::uint64_t;
+constexpr std::size_t BITS = 64;
+
+// Sets bit i of breaks[k], for each k below `groups`, where the word that
+// starts at byte 64k + i and the word two bytes on differ in bits 12-15,
+// or either is not whole within the `held` bytes; clears it where they do
+// not.
+void mark_top_breaks(const std::uint8_t* bytes, std::size_t held, word_bits* breaks, std::size_t groups);
+
+// The same by the portable loop alone.
+void mark_top_breaks_portable(const std::uint8_t* bytes, std::size_t held, word_bits* breaks,
+                              std::size_t groups);
+
+} // namespace find
+
+#endif

@@ -106,19 +106,6 @@ private:
         }
     }
 
-    static unsigned lowest_bit(word_bits bits)
-    {
-#ifdef __GNUC__
-        return static_cast<unsigned>(__builtin_ctzll(bits));
-#else
-        unsigned i = 0;
-        for (; (bits & 1U) == 0; bits >>= 1U) {
-            ++i;
-        }
-        return i;
-#endif
-    }
-
     // Whether the chunk's `count` words are all one byte's, which both
     // trackers skip as padding, with no stretch ending among them.
     static bool skips_padding(const std::uint8_t* bytes, std::size_t chunk, std::size_t count, word_bits ends,

@@ -13,6 +13,20 @@ namespace find {
 using word_bits = std::uint64_t;
 constexpr std::size_t BITS = 64;
 
+// The index of the lowest bit set in `bits`, which is not 0.
+inline unsigned lowest_bit(word_bits bits)
+{
+#ifdef __GNUC__
+    return static_cast<unsigned>(__builtin_ctzll(bits));
+#else
+    unsigned i = 0;
+    for (; (bits & 1U) == 0; bits >>= 1U) {
+        ++i;
+    }
+    return i;
+#endif
+}
+
 // Sets bit i of breaks[k], for each k below `groups`, where the word that
 // starts at byte 64k + i and the word two bytes on differ in bits 12-15,
 // or either is not whole within the `held` bytes; clears it where they do

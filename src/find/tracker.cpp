@@ -35,22 +35,28 @@ void run_tracker::step_to(std::uint16_t word)
     bool long_one_ended = false;
     bool long_one_started = false;
     std::size_t started = 0;
+    // Counted once both kinds are looked at: a stretch that starts takes
+    // the run as it was before this step.
+    std::array<std::uint32_t, STRETCH_KINDS> ended{};
     for (std::size_t kind = 0; kind < STRETCH_KINDS; ++kind) {
         stretch& held = stretches_[kind];
         if (!alike[kind]) {
             long_one_ended = long_one_ended || held.length > LONG_STRETCH;
-            count_stretch(kind, held.length);
+            ended[kind] = held.length;
             held.length = 0;
             continue;
         }
         if (held.length++ == 0) {
             held.first = range_.count - 1;
-            held.before = before_last_;
+            held.before = before_last();
         }
         if (held.length == LONG_STRETCH + 1 && !long_one_started) {
             long_one_started = true;
             started = kind;
         }
+    }
+    for (std::size_t kind = 0; kind < STRETCH_KINDS; ++kind) {
+        count_stretch(kind, ended[kind]);
     }
     step_ = step;
     if (long_one_started && !numbers_) {
@@ -88,14 +94,16 @@ void run_tracker::split_at(const stretch& numbers, std::uint16_t word)
 
 void run_tracker::extend(std::uint16_t word)
 {
-    before_last_ = features_;
     if (range_.count < PREVIEW_WORDS) {
         range_.preview[static_cast<std::size_t>(range_.count)] = word;
     }
     recent_[static_cast<std::size_t>(range_.count % RECENT)] = word;
-    features_.even += (word & LOW_CODE_BITS) == 0 ? 1U : 0U;
+    last_was_even_ = (word & LOW_CODE_BITS) == 0;
+    features_.even += last_was_even_ ? 1U : 0U;
+    levels_before_last_ = features_.levels;
     const std::uint16_t key = colour_key(word);
-    if (stamps_[key] != run_) {
+    last_was_new_ = stamps_[key] != run_;
+    if (last_was_new_) {
         stamps_[key] = run_;
         ++features_.colours;
         for (unsigned field = 0; field < 3; ++field) {
@@ -106,22 +114,28 @@ void run_tracker::extend(std::uint16_t word)
     last_ = word;
 }
 
-void run_tracker::close(std::uint64_t count, run_features features)
+void run_tracker::close(std::uint64_t count, const run_features& features)
 {
+    step_ = 0;
+    // Such a run is no range; what its stretches count is not looked at
+    // again, since a run starts afresh after it closes.
+    if (count < FEWEST_WORDS) {
+        return;
+    }
+    run_features counted = features;
     if (count == range_.count) {
         for (std::size_t kind = 0; kind < STRETCH_KINDS; ++kind) {
             count_stretch(kind, stretches_[kind].length);
         }
-        features = features_;
+        counted = features_;
     }
-    step_ = 0;
-    if (count < FEWEST_WORDS || features.colours < FEWEST_COLOURS) {
+    if (counted.colours < FEWEST_COLOURS) {
         return;
     }
     colour_range closed = range_;
     closed.count = count;
-    features.words = count;
-    closed.score = range_score(features);
+    counted.words = count;
+    closed.score = range_score(counted);
     if (closed.score >= LEAST_SCORE) {
         best_.offer(closed);
     }

@@ -52,7 +52,7 @@ public:
         } else {
             // A word a third time in a row is padding or a fill: the run
             // ends before the second.
-            close(range_.count - 1, before_last_);
+            close(range_.count - 1, before_last());
             range_.count = 0;
             skipping_ = true;
         }
@@ -106,8 +106,18 @@ private:
 
     void extend(std::uint16_t word);
 
+    // The run before its last word: what extend() counted of it taken away.
+    [[nodiscard]] run_features before_last() const
+    {
+        run_features before = features_;
+        before.colours -= last_was_new_ ? 1U : 0U;
+        before.even -= last_was_even_ ? 1U : 0U;
+        before.levels = levels_before_last_;
+        return before;
+    }
+
     // Offers the run's first `count` words, of which `features` tells.
-    void close(std::uint64_t count, run_features features);
+    void close(std::uint64_t count, const run_features& features);
 
     // Enough words to take a stretch again from its first.
     static constexpr std::size_t RECENT = 16;
@@ -116,7 +126,10 @@ private:
     best_ranges& best_;
     colour_range range_;
     run_features features_;
-    run_features before_last_; // the run before its last word
+    // What the last word added: a colour, an even word, levels.
+    bool last_was_new_ = false;
+    bool last_was_even_ = false;
+    std::array<std::uint8_t, 3> levels_before_last_{};
     std::array<stretch, STRETCH_KINDS> stretches_{};
     std::array<std::uint16_t, RECENT> recent_{}; // the run's last words, by index
     std::uint16_t last_ = 0;

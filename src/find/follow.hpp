@@ -77,7 +77,6 @@ template <typename Follower>
 result follow_both(byte_source& file, const colour_set& wanted, std::size_t window,
                    std::array<Follower, 2>& alignments)
 {
-    constexpr word_bits EVERY_OTHER = 0x5555555555555555U;
     window_starts starts(wanted, window);
     const auto visit = [&](const word_block& block) {
         const std::size_t groups = (block.starts + BITS - 1) / BITS;

@@ -1,5 +1,6 @@
 #include "scan.hpp"
 
+#include "colours.hpp"
 #include "tops.hpp"
 #include "tracker.hpp"
 #include "words.hpp"
@@ -12,12 +13,21 @@ namespace find {
 
 namespace {
 
+// The fewest colours of any range listed: a range of n words and c colours
+// scores at most 100 c (c / n)^2 (its weights are at most 1), which is
+// below LEAST_SCORE for 4 colours in the fewest words, by far more than
+// the rounding of the score's arithmetic.
+constexpr std::uint32_t FEWEST_LISTED_COLOURS = 5;
+static_assert(FEWEST_LISTED_COLOURS >= FEWEST_COLOURS);
+static_assert(100 * (FEWEST_LISTED_COLOURS - 1) * (FEWEST_LISTED_COLOURS - 1) * (FEWEST_LISTED_COLOURS - 1) <
+              (LEAST_SCORE - 100) * FEWEST_WORDS * FEWEST_WORDS);
+
 // The words of a block that can be part of a range: those of the stretches
-// of one alignment whose words all have the same bits 12-15, and that hold
-// at least FEWEST_WORDS. A tracker starts afresh at each such stretch's
-// first word, and no run within a shorter one is a range, so a tracker
-// that is handed the long stretches' words alone, and rests after each,
-// lists what it would list if it were handed every word.
+// of one alignment whose words all have the same bits 12-15, that hold at
+// least FEWEST_WORDS and at least FEWEST_LISTED_COLOURS colours. A tracker
+// starts afresh at each stretch's first word, and no run within another
+// stretch is listed, so a tracker that is handed these stretches' words
+// alone, and rests after each, lists what it would if handed every word.
 class block_filter {
 public:
     static constexpr std::size_t AHEAD = 2 * (FEWEST_WORDS - 1);
@@ -25,62 +35,58 @@ public:
     void feed(const word_block& block, std::array<run_tracker, 2>& alignments)
     {
         const std::size_t groups = (block.starts + BITS - 1) / BITS;
-        breaks_.resize(groups + 1);
-        mark_top_breaks(block.bytes, block.held, breaks_.data(), groups + 1);
-        mark_starts(groups);
+        marks_.resize(groups + 1);
+        mark_neighbours(block.bytes, block.held, marks_.data(), groups + 1);
+        mark_long(groups);
+        skipped_to_ = {};
         for (std::size_t k = 0; k < groups; ++k) {
             const std::size_t chunk = BITS * k;
             const std::size_t count = std::min(BITS, block.starts - chunk);
-            word_bits fed = in_long_stretch(k) & (count == BITS ? ~word_bits{0} : (word_bits{1} << count) - 1);
-            if (fed == 0 || skips_padding(block.bytes, chunk, count, fed & breaks_[k], alignments)) {
+            const word_bits fed = long_[k + 1] & (count == BITS ? ~word_bits{0} : (word_bits{1} << count) - 1);
+            if (fed == 0 || skips_padding(block.bytes, chunk, count, fed & marks_[k].breaks, alignments)) {
                 continue;
             }
-            feed_bits(block, chunk, fed, breaks_[k], alignments);
+            feed_bits(block, k, fed, alignments);
         }
         // What the next block's first words need of this one's last.
-        carried_ = bits_before(block.starts);
+        carried_starts_ = bits_before(starts_, block.starts);
+        carried_goes_on_ = bits_before(goes_on_, block.starts);
     }
 
 private:
-    // starts_[k + 1], bit i: whether FEWEST_WORDS words of one bits 12-15
-    // start at byte 64k + i; starts_[0] the same for the 64 bytes before
-    // the block.
-    void mark_starts(std::size_t groups)
+    // For group k, at k + 1 (at 0, the 64 bytes before the block): in
+    // starts_, where FEWEST_WORDS words of one bits 12-15 start; in long_,
+    // the words of the stretches that hold them; in goes_on_, those of
+    // long_ whose stretch goes on to the next word.
+    void mark_long(std::size_t groups)
     {
         starts_.resize(groups + 1);
-        starts_[0] = carried_;
+        long_.resize(groups + 1);
+        goes_on_.resize(groups + 1);
+        starts_[0] = carried_starts_;
+        goes_on_[0] = carried_goes_on_;
         for (std::size_t k = 0; k < groups; ++k) {
             word_bits breaks = 0;
             for (std::size_t step = 0; step < AHEAD; step += 2) {
-                breaks |= shifted_down(breaks_, k, step);
+                breaks |= step == 0 ? marks_[k].breaks
+                                    : marks_[k].breaks >> step | marks_[k + 1].breaks << (BITS - step);
             }
             starts_[k + 1] = ~breaks;
+            word_bits in = 0;
+            for (std::size_t step = 0; step <= AHEAD; step += 2) {
+                in |= shifted_up(starts_, k + 1, step);
+            }
+            long_[k + 1] = in;
+            goes_on_[k + 1] = in & ~marks_[k].breaks;
         }
     }
 
-    // The words of group k that lie in a long stretch: those that such a
-    // stretch's first FEWEST_WORDS take in.
-    [[nodiscard]] word_bits in_long_stretch(std::size_t k) const
-    {
-        word_bits in = 0;
-        for (std::size_t step = 0; step <= AHEAD; step += 2) {
-            in |= shifted_up(starts_, k + 1, step);
-        }
-        return in;
-    }
-
-    // The 64 bits of starts_ for the bytes just before byte `end`.
-    [[nodiscard]] word_bits bits_before(std::size_t end) const
+    // The 64 bits of `bits` for the bytes just before byte `end`.
+    static word_bits bits_before(const std::vector<word_bits>& bits, std::size_t end)
     {
         const std::size_t k = end / BITS;
         const std::size_t shift = end % BITS;
-        return shift == 0 ? starts_[k] : starts_[k] >> shift | starts_[k + 1] << (BITS - shift);
-    }
-
-    // Bits `step` places on in the bits of bits[k] and bits[k + 1].
-    static word_bits shifted_down(const std::vector<word_bits>& bits, std::size_t k, std::size_t step)
-    {
-        return step == 0 ? bits[k] : bits[k] >> step | bits[k + 1] << (BITS - step);
+        return shift == 0 ? bits[k] : bits[k] >> shift | bits[k + 1] << (BITS - shift);
     }
 
     // Bits `step` places back in the bits of bits[k - 1] and bits[k].
@@ -89,20 +95,79 @@ private:
         return step == 0 ? bits[k] : bits[k] << step | bits[k - 1] >> (BITS - step);
     }
 
-    // Hands each word of `fed` to its tracker, which rests where its
-    // stretch ends.
-    static void feed_bits(const word_block& block, std::size_t chunk, word_bits fed, word_bits breaks,
-                          std::array<run_tracker, 2>& alignments)
+    // Hands each word of `fed`, of group k, to its tracker, but those of a
+    // stretch with too few colours; a tracker rests where its stretch ends.
+    void feed_bits(const word_block& block, std::size_t k, word_bits fed, std::array<run_tracker, 2>& alignments)
     {
+        const std::size_t chunk = BITS * k;
+        for (std::size_t parity = 0; parity < 2; ++parity) {
+            fed &= ~words_before(parity, skipped_to_[parity], chunk);
+        }
+        const word_bits first = fed & ~shifted_up(goes_on_, k + 1, 2);
+        const word_bits breaks = marks_[k].breaks;
         while (fed != 0) {
             const unsigned i = lowest_bit(fed);
+            fed &= fed - 1;
             const std::size_t at = chunk + i;
             run_tracker& tracker = alignments[(block.offset + at) & 1U];
+            if ((first >> i & 1U) != 0) {
+                if (const std::size_t end = end_if_dull(block, at); end != 0) {
+                    skipped_to_[at & 1U] = end;
+                    fed &= ~words_before(at & 1U, end, chunk);
+                    continue;
+                }
+            } else if (!tracker.following()) {
+                continue; // a stretch of the last block's with too few colours
+            }
             tracker.add(block.offset + at, word_of(block.bytes[at], block.bytes[at + 1]));
             if ((breaks >> i & 1U) != 0) {
                 tracker.rest();
             }
-            fed &= fed - 1;
+        }
+    }
+
+    // The words of the group at byte `chunk` that start before byte `end`
+    // at the parity `parity`.
+    static word_bits words_before(std::size_t parity, std::size_t end, std::size_t chunk)
+    {
+        const std::size_t count = end <= chunk ? 0 : end - chunk;
+        return EVERY_OTHER << parity & (count >= BITS ? ~word_bits{0} : (word_bits{1} << count) - 1);
+    }
+
+    // Where the stretch whose first word is at byte `at` ends (the byte
+    // past its last word's first) if it has fewer than
+    // FEWEST_LISTED_COLOURS colours; 0 if it has them, or may: it goes on
+    // past the bytes held. Its colours are its first word's and each that
+    // its words change to.
+    std::size_t end_if_dull(const word_block& block, std::size_t at)
+    {
+        if (++stamp_ == 0) { // after 2^32 stretches: no colour may look met
+            met_.fill(0);
+            stamp_ = 1;
+        }
+        std::uint32_t colours = 0;
+        const auto meet = [&](std::size_t word) {
+            const std::uint16_t key = colour_key(word_of(block.bytes[word], block.bytes[word + 1]));
+            colours += met_[key] != stamp_ ? 1U : 0U;
+            met_[key] = stamp_;
+        };
+        meet(at);
+        const word_bits alignment = EVERY_OTHER << (at & 1U);
+        for (std::size_t k = at / BITS, from = at % BITS;; ++k, from = 0) {
+            const word_bits ahead = alignment & ~word_bits{0} << from;
+            const word_bits ends = marks_[k].breaks & ahead;
+            const std::size_t last = ends == 0 ? BITS : lowest_bit(ends);
+            word_bits changes = marks_[k].changes & ahead & (last == BITS ? ~word_bits{0} : (word_bits{1} << last) - 1);
+            for (; changes != 0 && colours < FEWEST_LISTED_COLOURS; changes &= changes - 1) {
+                meet(BITS * k + lowest_bit(changes) + 2);
+            }
+            if (colours >= FEWEST_LISTED_COLOURS) {
+                return 0;
+            }
+            if (ends != 0) {
+                const std::size_t end = BITS * k + last + 1;
+                return end + 2 >= block.held ? 0 : end; // where the bytes held end, it may go on
+            }
         }
     }
 
@@ -123,9 +188,15 @@ private:
         return differ == 0;
     }
 
-    std::vector<word_bits> breaks_;
+    std::vector<neighbours> marks_;
     std::vector<word_bits> starts_;
-    word_bits carried_ = 0;
+    std::vector<word_bits> long_;
+    std::vector<word_bits> goes_on_;
+    word_bits carried_starts_ = 0;
+    word_bits carried_goes_on_ = 0;
+    std::array<std::uint32_t, COLOUR_KEYS> met_{}; // the stretch that last met each colour
+    std::uint32_t stamp_ = 0;
+    std::array<std::size_t, 2> skipped_to_{}; // by the parity of a byte within the block
 };
 
 } // namespace

@@ -11,22 +11,31 @@ namespace find {
 
 namespace {
 
-// Bytes a group reads: bits 12-15 of its words are the high nibbles of
-// bytes 1 to 66 from its first.
+// A word's bits 12-15 are its high byte's high nibble; its colour, bits
+// 1-3, 5-7 and 9-11, those of its low byte and its high byte.
+constexpr std::uint8_t TOP_BITS = 0xF0;
+constexpr std::uint8_t LOW_COLOUR_BITS = 0xEE;
+constexpr std::uint8_t HIGH_COLOUR_BITS = 0x0E;
+
+// Bytes a group reads: the two words at each of its 64 bytes.
 constexpr std::size_t GROUP_READS = BITS + 3;
 
-// A group's breaks one byte at a time, `held` bytes from its first; past
-// them, every word breaks.
-word_bits breaks_one_by_one(const std::uint8_t* bytes, std::size_t held)
+// A group's marks one byte at a time, `held` bytes from its first.
+neighbours marks_one_by_one(const std::uint8_t* bytes, std::size_t held)
 {
-    word_bits breaks = 0;
+    neighbours marks;
     for (std::size_t i = 0; i < BITS; ++i) {
         const bool whole = i + 3 < held;
-        if (!whole || ((bytes[i + 1] ^ bytes[i + 3]) & 0xF0U) != 0) {
-            breaks |= word_bits{1} << i;
+        const auto low = static_cast<unsigned>(whole ? bytes[i] ^ bytes[i + 2] : 0);
+        const auto high = static_cast<unsigned>(whole ? bytes[i + 1] ^ bytes[i + 3] : 0);
+        if (!whole || (high & TOP_BITS) != 0) {
+            marks.breaks |= word_bits{1} << i;
+        }
+        if (!whole || (low & LOW_COLOUR_BITS) != 0 || (high & HIGH_COLOUR_BITS) != 0) {
+            marks.changes |= word_bits{1} << i;
         }
     }
-    return breaks;
+    return marks;
 }
 
 // Eight bytes as a number, the first lowest, on any processor.
@@ -39,68 +48,83 @@ std::uint64_t little_end_first(const std::uint8_t* bytes)
     return value;
 }
 
-// Eight words' breaks: a bit a byte of `bytes[1..8]` against `bytes[3..10]`.
-word_bits eight_breaks(const std::uint8_t* bytes)
+// A bit for each of the eight bytes of `bytes`, the first lowest: whether
+// it has any of the bits of `mask`.
+word_bits any_of(std::uint64_t bytes, std::uint8_t mask)
 {
-    const std::uint64_t high = little_end_first(bytes + 1);
-    const std::uint64_t next = little_end_first(bytes + 3);
-    // A byte's high nibble moved to its low one: adding 15 carries into
-    // bit 4 exactly where it is not 0, and never into the next byte.
-    const std::uint64_t nibbles = (high ^ next) >> 4U & 0x0F0F0F0F0F0F0F0FU;
-    const std::uint64_t flags = (nibbles + 0x0F0F0F0F0F0F0F0FU) >> 4U & 0x0101010101010101U;
+    constexpr std::uint64_t ONES = 0x0101010101010101U;
+    constexpr std::uint64_t LOW_SEVEN = 0x7F7F7F7F7F7F7F7FU;
+    const std::uint64_t masked = bytes & ONES * mask;
+    // Bit 7 of each byte: set where the byte is not 0; no carry leaves it.
+    const std::uint64_t high = (((masked & LOW_SEVEN) + LOW_SEVEN) | masked) >> 7U & ONES;
     // Each byte's flag to bit 49 + its index: no two products meet.
-    return flags * 0x0002040810204081U >> 49U & 0xFFU;
+    return high * 0x0002040810204081U >> 49U & 0xFFU;
 }
 
-word_bits group_breaks_portable(const std::uint8_t* bytes)
+neighbours group_marks_portable(const std::uint8_t* bytes)
 {
-    word_bits breaks = 0;
+    neighbours marks;
     for (std::size_t eighth = 0; eighth < BITS / 8; ++eighth) {
-        breaks |= eight_breaks(bytes + 8 * eighth) << (8 * eighth);
+        const std::uint8_t* at = bytes + 8 * eighth;
+        const std::uint64_t low = little_end_first(at) ^ little_end_first(at + 2);
+        const std::uint64_t high = little_end_first(at + 1) ^ little_end_first(at + 3);
+        marks.breaks |= any_of(high, TOP_BITS) << (8 * eighth);
+        marks.changes |= (any_of(low, LOW_COLOUR_BITS) | any_of(high, HIGH_COLOUR_BITS)) << (8 * eighth);
     }
-    return breaks;
+    return marks;
 }
 
 #ifdef PALCONV_FIND_SSE2
-word_bits group_breaks_sse2(const std::uint8_t* bytes)
+// A bit for each of 16 bytes: whether it has none of the bits of `mask`.
+word_bits none_of(__m128i bytes, std::uint8_t mask)
 {
-    const __m128i tops = _mm_set1_epi8(static_cast<char>(0xF0));
+    const __m128i masked = _mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(mask)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(masked, _mm_setzero_si128())));
+}
+
+__m128i load(const std::uint8_t* bytes)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+neighbours group_marks_sse2(const std::uint8_t* bytes)
+{
     word_bits alike = 0;
+    word_bits same = 0;
     for (std::size_t sixteenth = 0; sixteenth < BITS / 16; ++sixteenth) {
         const std::uint8_t* at = bytes + 16 * sixteenth;
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 3));
-        const __m128i differ = _mm_and_si128(_mm_xor_si128(high, next), tops);
-        const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())));
-        alike |= word_bits{same} << (16 * sixteenth);
+        const __m128i low = _mm_xor_si128(load(at), load(at + 2));
+        const __m128i high = _mm_xor_si128(load(at + 1), load(at + 3));
+        alike |= none_of(high, TOP_BITS) << (16 * sixteenth);
+        same |= (none_of(low, LOW_COLOUR_BITS) & none_of(high, HIGH_COLOUR_BITS)) << (16 * sixteenth);
     }
-    return ~alike;
+    return {~alike, ~same};
 }
 #endif
 
-template <word_bits (*Group)(const std::uint8_t*)>
-void mark_with(const std::uint8_t* bytes, std::size_t held, word_bits* breaks, std::size_t groups)
+template <neighbours (*Group)(const std::uint8_t*)>
+void mark_with(const std::uint8_t* bytes, std::size_t held, neighbours* marks, std::size_t groups)
 {
     for (std::size_t k = 0; k < groups; ++k) {
         const std::size_t first = BITS * k;
-        breaks[k] = first + GROUP_READS <= held ? Group(bytes + first)
-                                                : breaks_one_by_one(bytes + first, held - std::min(held, first));
+        marks[k] = first + GROUP_READS <= held ? Group(bytes + first)
+                                               : marks_one_by_one(bytes + first, held - std::min(held, first));
     }
 }
 
 } // namespace
 
-void mark_top_breaks_portable(const std::uint8_t* bytes, std::size_t held, word_bits* breaks, std::size_t groups)
+void mark_neighbours_portable(const std::uint8_t* bytes, std::size_t held, neighbours* marks, std::size_t groups)
 {
-    mark_with<group_breaks_portable>(bytes, held, breaks, groups);
+    mark_with<group_marks_portable>(bytes, held, marks, groups);
 }
 
-void mark_top_breaks(const std::uint8_t* bytes, std::size_t held, word_bits* breaks, std::size_t groups)
+void mark_neighbours(const std::uint8_t* bytes, std::size_t held, neighbours* marks, std::size_t groups)
 {
 #ifdef PALCONV_FIND_SSE2
-    mark_with<group_breaks_sse2>(bytes, held, breaks, groups);
+    mark_with<group_marks_sse2>(bytes, held, marks, groups);
 #else
-    mark_top_breaks_portable(bytes, held, breaks, groups);
+    mark_neighbours_portable(bytes, held, marks, groups);
 #endif
 }
 

@@ -67,6 +67,10 @@ public:
         return skipping_ || (range_.count != 0 && range_.offset < offset);
     }
 
+    // Whether a run is being followed, or padding skipped: from the first
+    // word handed to the tracker until it rests.
+    [[nodiscard]] bool following() const { return skipping_ || range_.count != 0; }
+
     // Whether `word` is padding being skipped.
     [[nodiscard]] bool skips(std::uint16_t word) const { return skipping_ && last_ == word; }
 

@@ -100,28 +100,30 @@ private:
     void feed_bits(const word_block& block, std::size_t k, word_bits fed, std::array<run_tracker, 2>& alignments)
     {
         const std::size_t chunk = BITS * k;
-        for (std::size_t parity = 0; parity < 2; ++parity) {
-            fed &= ~words_before(parity, skipped_to_[parity], chunk);
-        }
         const word_bits first = fed & ~shifted_up(goes_on_, k + 1, 2);
-        const word_bits breaks = marks_[k].breaks;
-        while (fed != 0) {
-            const unsigned i = lowest_bit(fed);
-            fed &= fed - 1;
-            const std::size_t at = chunk + i;
-            run_tracker& tracker = alignments[(block.offset + at) & 1U];
-            if ((first >> i & 1U) != 0) {
-                if (const std::size_t end = end_if_dull(block, at); end != 0) {
-                    skipped_to_[at & 1U] = end;
-                    fed &= ~words_before(at & 1U, end, chunk);
+        for (std::size_t parity = 0; parity < 2; ++parity) {
+            run_tracker& tracker = alignments[(block.offset + parity) & 1U];
+            word_bits words = fed & EVERY_OTHER << parity & ~words_before(parity, skipped_to_[parity], chunk);
+            while (words != 0) {
+                const unsigned i = lowest_bit(words);
+                const std::size_t at = chunk + i;
+                if ((first >> i & 1U) != 0) {
+                    if (const std::size_t end = end_if_dull(block, at); end != 0) {
+                        skipped_to_[parity] = end;
+                        words &= ~words_before(parity, end, chunk);
+                        continue;
+                    }
+                } else if (!tracker.following()) {
+                    // The rest of a stretch of the last block's with too few colours.
+                    const word_bits firsts = words & first;
+                    words = firsts == 0 ? 0 : words >> lowest_bit(firsts) << lowest_bit(firsts);
                     continue;
                 }
-            } else if (!tracker.following()) {
-                continue; // a stretch of the last block's with too few colours
-            }
-            tracker.add(block.offset + at, word_of(block.bytes[at], block.bytes[at + 1]));
-            if ((breaks >> i & 1U) != 0) {
-                tracker.rest();
+                tracker.add(block.offset + at, word_of(block.bytes[at], block.bytes[at + 1]));
+                if ((marks_[k].breaks >> i & 1U) != 0) {
+                    tracker.rest();
+                }
+                words &= words - 1;
             }
         }
     }

@@ -2,13 +2,13 @@
 """Holds one palfind to another: the same bytes on both outputs and the
 same exit status, file for file, for a change that should find the same.
 
-    same_findings.py OLD_PALFIND NEW_PALFIND [--seeds 90210 1 2027]
+    same_findings.py OLD_PALFIND NEW_PALFIND [--seeds 90210 1 2027] [--palconv PALCONV]
 
 Over the corpus that make_corpus.py writes from each seed, whole files and
 all of them end to end, and over random bytes of sizes about the block
 that palfind reads in: the scan with its default lines and with enough to
 list every range it keeps, --palette with each planted palette (as
-palconv, beside NEW_PALFIND, exports it as a GIMP palette) and with a
+palconv, beside NEW_PALFIND unless named, exports it as a GIMP palette) and with a
 picture drawn in its colours, and --show of a stretch. Prints the first
 difference and exits 1, or prints how many runs matched and exits 0.
 """
@@ -58,8 +58,12 @@ def inputs(directory, seeds):
         for name, planted in sorted(manifest.items()):
             files.append((corpus / name, [(p["offset"], p["words"]) for p in planted]))
             whole += (corpus / name).read_bytes()
-        (corpus / "all.bin").write_bytes(whole)
-        files.append((corpus / "all.bin", []))
+        # The corpus end to end, from a few offsets: its stretches meet the
+        # ends of the blocks that palfind reads at other places.
+        for shift in range(4):
+            path = corpus / f"all{shift}.bin"
+            path.write_bytes(rng.randbytes(shift * 13) + whole)
+            files.append((path, []))
     for size in (0, 1, 2, 63, 64, 65, 65535, 65536, 65537, 65546, 131083, 300001):
         path = directory / f"random{size}.bin"
         path.write_bytes(rng.randbytes(size))
@@ -90,9 +94,10 @@ def main():
     parser.add_argument("old")
     parser.add_argument("new")
     parser.add_argument("--seeds", type=int, nargs="+", default=[90210, 1, 2027])
+    parser.add_argument("--palconv", help="the palconv that exports the planted palettes")
     args = parser.parse_args()
     old, new = os.path.abspath(args.old), os.path.abspath(args.new)
-    palconv = str(Path(new).with_name("palconv"))
+    palconv = args.palconv or str(Path(new).with_name("palconv"))
     compared = 0
     with tempfile.TemporaryDirectory(prefix="palfind-same-") as name:
         palettes = []

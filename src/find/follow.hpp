@@ -58,7 +58,7 @@ void follow_group(const word_block& block, std::size_t chunk, std::size_t first,
     while (i < count) {
         if (follower.idle()) {
             const word_bits later = i >= BITS ? 0 : starts >> i << i;
-            if (later == 0) {
+            if (later == 0 || lowest_bit(later) >= count) {
                 return;
             }
             i = lowest_bit(later);

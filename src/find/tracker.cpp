@@ -40,13 +40,12 @@ void run_tracker::step_to(std::uint16_t word)
     std::array<std::uint32_t, STRETCH_KINDS> ended{};
     for (std::size_t kind = 0; kind < STRETCH_KINDS; ++kind) {
         stretch& held = stretches_[kind];
-        if (!alike[kind]) {
-            long_one_ended = long_one_ended || held.length > LONG_STRETCH;
-            ended[kind] = held.length;
-            held.length = 0;
-            continue;
-        }
-        if (held.length++ == 0) {
+        const std::uint32_t length = held.length;
+        // Without branches where the steps go either way.
+        long_one_ended = long_one_ended || (!alike[kind] && length > LONG_STRETCH);
+        ended[kind] = alike[kind] ? 0 : length;
+        held.length = alike[kind] ? length + 1 : 0;
+        if (alike[kind] && length == 0) {
             held.first = range_.count - 1;
             held.before = before_last();
         }

@@ -113,10 +113,16 @@ private:
     // The run before its last word: what extend() counted of it taken away.
     [[nodiscard]] run_features before_last() const
     {
-        run_features before = features_;
-        before.colours -= last_was_new_ ? 1U : 0U;
-        before.even -= last_was_even_ ? 1U : 0U;
+        // Field by field: the run's features were just stored so.
+        run_features before;
+        before.words = features_.words;
+        before.colours = features_.colours - (last_was_new_ ? 1U : 0U);
+        before.curved = features_.curved;
+        before.smooth = features_.smooth;
+        before.even = features_.even - (last_was_even_ ? 1U : 0U);
         before.levels = levels_before_last_;
+        before.first_black = features_.first_black;
+        before.top_clear = features_.top_clear;
         return before;
     }
 

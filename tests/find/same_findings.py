@@ -72,20 +72,22 @@ def inputs(directory, seeds):
 
 
 def runs_for(palconv, path, planted, palettes):
-    """The runs on `path`; `palettes` gathers the palettes exported, and
-    a file with none planted is looked at for the first."""
+    """The runs on `path`; `palettes` gathers the palettes exported and
+    the pictures drawn, and a file with none planted is looked at for the
+    first of each."""
     runs = [[str(path)], ["--lines=100000", str(path)], ["--show", "--offset=3", "--count=40", str(path)]]
     for index, (offset, words) in enumerate(planted[:3]):
         gpl = path.with_suffix(f".{index}.gpl")
         subprocess.run([palconv, f"--offset={offset}", f"--count={words}", str(path), str(gpl)], check=True)
-        palettes.append(gpl)
         stored = path.read_bytes()[offset:offset + 2 * words]
         png = path.with_suffix(f".{index}.png")
         png.write_bytes(picture_of([stored[i] | stored[i + 1] << 8 for i in range(0, len(stored), 2)]))
+        palettes += [gpl, png]
         runs += [[f"--palette={gpl}", str(path)], [f"--palette={gpl}", "--lines=1000", str(path)],
                  [f"--palette={png}", str(path)]]
     if not planted and palettes:
-        runs.append([f"--palette={palettes[0]}", str(path)])
+        runs += [[f"--palette={palettes[0]}", "--lines=1000", str(path)],
+                 [f"--palette={palettes[1]}", "--lines=1000", str(path)]]
     return runs
 
 

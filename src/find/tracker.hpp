@@ -89,12 +89,33 @@ private:
         run_features before;      // the run before its first word
     };
 
+    // What a step did to a stretch of one kind.
+    struct stepped {
+        std::uint32_t ended = 0; // the length of the stretch that ended, or 0
+        bool long_one_ended = false;
+        bool long_one_started = false; // it has just grown longer than LONG_STRETCH
+    };
+
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): offset then word, as add() has them
     void start(std::uint64_t offset, std::uint16_t word);
 
     // Adds `word` after the first, splitting the run where a stretch of
     // numbers starts or ends.
     void step_to(std::uint16_t word);
+
+    // Takes `held` one step on: alike the steps before, or not.
+    stepped advance(stretch& held, bool alike);
+
+    // Whether a run of `count` words and `colours` colours scores below
+    // LEAST_SCORE whatever else it shows: its score is at most
+    // 100 colours^3 / count^2 (see range_score), which this compares with
+    // room for the rounding of the score's arithmetic.
+    static bool below_least_score(std::uint64_t colours, std::uint64_t count)
+    {
+        constexpr std::uint64_t MOST_COUNTED = 1U << 16U; // beyond it, 100 * 512^3 < 299 * count^2
+        static_assert(100 * COLOUR_KEYS * COLOUR_KEYS * COLOUR_KEYS < (LEAST_SCORE - 1) * MOST_COUNTED * MOST_COUNTED);
+        return count > MOST_COUNTED || 100 * colours * colours * colours < (LEAST_SCORE - 1) * count * count;
+    }
 
     [[nodiscard]] bool any_long() const
     {
@@ -139,7 +160,7 @@ private:
     // What the last word added: a colour, an even word, levels.
     bool last_was_new_ = false;
     bool last_was_even_ = false;
-    std::array<std::uint8_t, 3> levels_before_last_{};
+    std::uint32_t levels_before_last_ = 0;
     std::array<stretch, STRETCH_KINDS> stretches_{};
     std::array<std::uint16_t, RECENT> recent_{}; // the run's last words, by index
     std::uint16_t last_ = 0;

@@ -38,8 +38,8 @@ public:
         }
     }
 
-    // The starts of group k, once marked.
-    [[nodiscard]] word_bits of_group(std::size_t k) const { return marks_[k]; }
+    // The starts of a group, once marked.
+    [[nodiscard]] word_bits of_group(std::size_t group) const { return marks_[group]; }
 
 private:
     wanted_colours wanted_;
@@ -51,6 +51,7 @@ private:
 // from its `first`: each from a start of a match, and on while the
 // follower follows one.
 template <typename Follower>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the group's start, then where in it
 void follow_group(const word_block& block, std::size_t chunk, std::size_t first, std::size_t count,
                   word_bits starts, Follower& follower)
 {
@@ -63,8 +64,8 @@ void follow_group(const word_block& block, std::size_t chunk, std::size_t first,
             }
             i = lowest_bit(later);
         }
-        const std::size_t at = chunk + i;
-        follower.add(block.offset + at, word_of(block.bytes[at], block.bytes[at + 1]));
+        const std::size_t byte = chunk + i;
+        follower.add(block.offset + byte, word_of(block.bytes[byte], block.bytes[byte + 1]));
         i += 2;
     }
 }

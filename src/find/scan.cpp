@@ -19,7 +19,8 @@ namespace {
 // the rounding of the score's arithmetic.
 constexpr std::uint32_t FEWEST_LISTED_COLOURS = 5;
 static_assert(FEWEST_LISTED_COLOURS >= FEWEST_COLOURS);
-static_assert(100 * (FEWEST_LISTED_COLOURS - 1) * (FEWEST_LISTED_COLOURS - 1) * (FEWEST_LISTED_COLOURS - 1) <
+constexpr std::uint64_t FEWER_COLOURS = FEWEST_LISTED_COLOURS - 1;
+static_assert(100 * FEWER_COLOURS * FEWER_COLOURS * FEWER_COLOURS <
               (LEAST_SCORE - 100) * FEWEST_WORDS * FEWEST_WORDS);
 
 // The words of a block that can be part of a range: those of the stretches
@@ -42,7 +43,8 @@ public:
         for (std::size_t k = 0; k < groups; ++k) {
             const std::size_t chunk = BITS * k;
             const std::size_t count = std::min(BITS, block.starts - chunk);
-            const word_bits fed = long_[k + 1] & (count == BITS ? ~word_bits{0} : (word_bits{1} << count) - 1);
+            const word_bits fed =
+                long_[k + 1] & (count == BITS ? ~word_bits{0} : (word_bits{1} << count) - 1);
             if (fed == 0 || skips_padding(block.bytes, chunk, count, fed & marks_[k].breaks, alignments)) {
                 continue;
             }
@@ -72,12 +74,12 @@ private:
                                     : marks_[k].breaks >> step | marks_[k + 1].breaks << (BITS - step);
             }
             starts_[k + 1] = ~breaks;
-            word_bits in = 0;
+            word_bits inside = 0;
             for (std::size_t step = 0; step <= AHEAD; step += 2) {
-                in |= shifted_up(starts_, k + 1, step);
+                inside |= shifted_up(starts_, k + 1, step);
             }
-            long_[k + 1] = in;
-            goes_on_[k + 1] = in & ~marks_[k].breaks;
+            long_[k + 1] = inside;
+            goes_on_[k + 1] = inside & ~marks_[k].breaks;
         }
     }
 
@@ -89,26 +91,28 @@ private:
         return shift == 0 ? bits[k] : bits[k] >> shift | bits[k + 1] << (BITS - shift);
     }
 
-    // Bits `step` places back in the bits of bits[k - 1] and bits[k].
-    static word_bits shifted_up(const std::vector<word_bits>& bits, std::size_t k, std::size_t step)
+    // Bits `step` places back in the bits of bits[group - 1] and bits[group].
+    static word_bits shifted_up(const std::vector<word_bits>& bits, std::size_t group, std::size_t step)
     {
-        return step == 0 ? bits[k] : bits[k] << step | bits[k - 1] >> (BITS - step);
+        return step == 0 ? bits[group] : bits[group] << step | bits[group - 1] >> (BITS - step);
     }
 
-    // Hands each word of `fed`, of group k, to its tracker, but those of a
-    // stretch with too few colours; a tracker rests where its stretch ends.
-    void feed_bits(const word_block& block, std::size_t k, word_bits fed, std::array<run_tracker, 2>& alignments)
+    // Hands each word of `fed`, of group `group`, to its tracker, but those
+    // of a stretch with too few colours; a tracker rests where its stretch
+    // ends.
+    void feed_bits(const word_block& block, std::size_t group, word_bits fed,
+                   std::array<run_tracker, 2>& alignments)
     {
-        const std::size_t chunk = BITS * k;
-        const word_bits first = fed & ~shifted_up(goes_on_, k + 1, 2);
+        const std::size_t chunk = BITS * group;
+        const word_bits first = fed & ~shifted_up(goes_on_, group + 1, 2);
         for (std::size_t parity = 0; parity < 2; ++parity) {
             run_tracker& tracker = alignments[(block.offset + parity) & 1U];
             word_bits words = fed & EVERY_OTHER << parity & ~words_before(parity, skipped_to_[parity], chunk);
             while (words != 0) {
                 const unsigned i = lowest_bit(words);
-                const std::size_t at = chunk + i;
+                const std::size_t byte = chunk + i;
                 if ((first >> i & 1U) != 0) {
-                    if (const std::size_t end = end_if_dull(block, at); end != 0) {
+                    if (const std::size_t end = end_if_dull(block, byte); end != 0) {
                         skipped_to_[parity] = end;
                         words &= ~words_before(parity, end, chunk);
                         continue;
@@ -119,8 +123,8 @@ private:
                     words = firsts == 0 ? 0 : words >> lowest_bit(firsts) << lowest_bit(firsts);
                     continue;
                 }
-                tracker.add(block.offset + at, word_of(block.bytes[at], block.bytes[at + 1]));
-                if ((marks_[k].breaks >> i & 1U) != 0) {
+                tracker.add(block.offset + byte, word_of(block.bytes[byte], block.bytes[byte + 1]));
+                if ((marks_[group].breaks >> i & 1U) != 0) {
                     tracker.rest();
                 }
                 words &= words - 1;
@@ -136,12 +140,12 @@ private:
         return EVERY_OTHER << parity & (count >= BITS ? ~word_bits{0} : (word_bits{1} << count) - 1);
     }
 
-    // Where the stretch whose first word is at byte `at` ends (the byte
+    // Where the stretch whose first word is at byte `first` ends (the byte
     // past its last word's first) if it has fewer than
     // FEWEST_LISTED_COLOURS colours; 0 if it has them, or may: it goes on
     // past the bytes held. Its colours are its first word's and each that
     // its words change to.
-    std::size_t end_if_dull(const word_block& block, std::size_t at)
+    std::size_t end_if_dull(const word_block& block, std::size_t first)
     {
         if (++stamp_ == 0) { // after 2^32 stretches: no colour may look met
             met_.fill(0);
@@ -153,13 +157,14 @@ private:
             colours += met_[key] != stamp_ ? 1U : 0U;
             met_[key] = stamp_;
         };
-        meet(at);
-        const word_bits alignment = EVERY_OTHER << (at & 1U);
-        for (std::size_t k = at / BITS, from = at % BITS;; ++k, from = 0) {
+        meet(first);
+        const word_bits alignment = EVERY_OTHER << (first & 1U);
+        for (std::size_t k = first / BITS, from = first % BITS;; ++k, from = 0) {
             const word_bits ahead = alignment & ~word_bits{0} << from;
             const word_bits ends = marks_[k].breaks & ahead;
             const std::size_t last = ends == 0 ? BITS : lowest_bit(ends);
-            word_bits changes = marks_[k].changes & ahead & (last == BITS ? ~word_bits{0} : (word_bits{1} << last) - 1);
+            word_bits changes =
+                marks_[k].changes & ahead & (last == BITS ? ~word_bits{0} : (word_bits{1} << last) - 1);
             for (; changes != 0 && colours < FEWEST_LISTED_COLOURS; changes &= changes - 1) {
                 meet(BITS * k + lowest_bit(changes) + 2);
             }
@@ -175,6 +180,7 @@ private:
 
     // Whether the chunk's `count` words are all one byte's, which both
     // trackers skip as padding, with no stretch ending among them.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): where the chunk starts, then how long
     static bool skips_padding(const std::uint8_t* bytes, std::size_t chunk, std::size_t count, word_bits ends,
                               const std::array<run_tracker, 2>& alignments)
     {

@@ -65,9 +65,9 @@ neighbours group_marks_portable(const std::uint8_t* bytes)
 {
     neighbours marks;
     for (std::size_t eighth = 0; eighth < BITS / 8; ++eighth) {
-        const std::uint8_t* at = bytes + 8 * eighth;
-        const std::uint64_t low = little_end_first(at) ^ little_end_first(at + 2);
-        const std::uint64_t high = little_end_first(at + 1) ^ little_end_first(at + 3);
+        const std::uint8_t* from = bytes + 8 * eighth;
+        const std::uint64_t low = little_end_first(from) ^ little_end_first(from + 2);
+        const std::uint64_t high = little_end_first(from + 1) ^ little_end_first(from + 3);
         marks.breaks |= any_of(high, TOP_BITS) << (8 * eighth);
         marks.changes |= (any_of(low, LOW_COLOUR_BITS) | any_of(high, HIGH_COLOUR_BITS)) << (8 * eighth);
     }
@@ -92,9 +92,9 @@ neighbours group_marks_sse2(const std::uint8_t* bytes)
     word_bits alike = 0;
     word_bits same = 0;
     for (std::size_t sixteenth = 0; sixteenth < BITS / 16; ++sixteenth) {
-        const std::uint8_t* at = bytes + 16 * sixteenth;
-        const __m128i low = _mm_xor_si128(load(at), load(at + 2));
-        const __m128i high = _mm_xor_si128(load(at + 1), load(at + 3));
+        const std::uint8_t* from = bytes + 16 * sixteenth;
+        const __m128i low = _mm_xor_si128(load(from), load(from + 2));
+        const __m128i high = _mm_xor_si128(load(from + 1), load(from + 3));
         alike |= none_of(high, TOP_BITS) << (16 * sixteenth);
         same |= (none_of(low, LOW_COLOUR_BITS) & none_of(high, HIGH_COLOUR_BITS)) << (16 * sixteenth);
     }
@@ -107,14 +107,16 @@ void mark_with(const std::uint8_t* bytes, std::size_t held, neighbours* marks, s
 {
     for (std::size_t k = 0; k < groups; ++k) {
         const std::size_t first = BITS * k;
-        marks[k] = first + GROUP_READS <= held ? Group(bytes + first)
-                                               : marks_one_by_one(bytes + first, held - std::min(held, first));
+        marks[k] = first + GROUP_READS <= held
+                       ? Group(bytes + first)
+                       : marks_one_by_one(bytes + first, held - std::min(held, first));
     }
 }
 
 } // namespace
 
-void mark_neighbours_portable(const std::uint8_t* bytes, std::size_t held, neighbours* marks, std::size_t groups)
+void mark_neighbours_portable(const std::uint8_t* bytes, std::size_t held, neighbours* marks,
+                              std::size_t groups)
 {
     mark_with<group_marks_portable>(bytes, held, marks, groups);
 }

@@ -113,7 +113,8 @@ private:
     static bool below_least_score(std::uint64_t colours, std::uint64_t count)
     {
         constexpr std::uint64_t MOST_COUNTED = 1U << 16U; // beyond it, 100 * 512^3 < 299 * count^2
-        static_assert(100 * COLOUR_KEYS * COLOUR_KEYS * COLOUR_KEYS < (LEAST_SCORE - 1) * MOST_COUNTED * MOST_COUNTED);
+        static_assert(100 * COLOUR_KEYS * COLOUR_KEYS * COLOUR_KEYS <
+                      (LEAST_SCORE - 1) * MOST_COUNTED * MOST_COUNTED);
         return count > MOST_COUNTED || 100 * colours * colours * colours < (LEAST_SCORE - 1) * count * count;
     }
 

@@ -40,12 +40,14 @@ __attribute__((target("ssse3"))) __m128i level(__m128i bytes, int shift)
 
 // The byte of the table for each of sixteen words: its quarter, then the
 // entry within the quarter.
-__attribute__((target("ssse3"))) __m128i pick(const std::uint8_t* by_blue_green, __m128i quarter, __m128i entry)
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the quarter, then within it, as the table is laid out
+__attribute__((target("ssse3"))) __m128i pick(const std::uint8_t* by_blue_green, __m128i quarter,
+                                              __m128i entry)
 {
     __m128i picked = _mm_setzero_si128();
-    for (std::size_t q = 0; q < 4; ++q) {
-        const __m128i table = _mm_load_si128(reinterpret_cast<const __m128i*>(by_blue_green + 16 * q));
-        const __m128i here = _mm_cmpeq_epi8(quarter, _mm_set1_epi8(static_cast<char>(q)));
+    for (std::size_t which = 0; which < 4; ++which) {
+        const __m128i table = _mm_load_si128(reinterpret_cast<const __m128i*>(by_blue_green + 16 * which));
+        const __m128i here = _mm_cmpeq_epi8(quarter, _mm_set1_epi8(static_cast<char>(which)));
         picked = _mm_or_si128(picked, _mm_and_si128(here, _mm_shuffle_epi8(table, entry)));
     }
     return picked;
@@ -53,6 +55,7 @@ __attribute__((target("ssse3"))) __m128i pick(const std::uint8_t* by_blue_green,
 
 // Sixty-four words' marks: each word's blue and green levels pick a byte
 // of the table, its red level a bit of it.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the words, then the table, as mark() has them
 __attribute__((target("ssse3"))) word_bits group_marks_ssse3(const std::uint8_t* bytes,
                                                              const std::uint8_t* by_blue_green)
 {
@@ -60,9 +63,9 @@ __attribute__((target("ssse3"))) word_bits group_marks_ssse3(const std::uint8_t*
     const __m128i one = _mm_set1_epi8(1);
     word_bits marks = 0;
     for (std::size_t sixteenth = 0; sixteenth < BITS / 16; ++sixteenth) {
-        const std::uint8_t* at = bytes + 16 * sixteenth;
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+        const std::uint8_t* from = bytes + 16 * sixteenth;
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 1));
         const __m128i blue = level(high, 1);
         // Within a quarter of the table: the low bit of blue, then green.
         const __m128i entry = _mm_or_si128(level(low, 5), _mm_slli_epi16(_mm_and_si128(blue, one), 3));
@@ -85,7 +88,8 @@ wanted_colours::wanted_colours(const colour_set& wanted)
     }
     for (std::size_t key = 0; key < COLOUR_KEYS; ++key) {
         if (wanted.test(key)) {
-            by_blue_green_[key >> 3U] = static_cast<std::uint8_t>(by_blue_green_[key >> 3U] | 1U << (key & 7U));
+            by_blue_green_[key >> 3U] =
+                static_cast<std::uint8_t>(by_blue_green_[key >> 3U] | 1U << (key & 7U));
         }
     }
 }
@@ -99,7 +103,8 @@ void wanted_colours::mark_portable(const std::uint8_t* bytes, std::size_t held, 
     }
 }
 
-void wanted_colours::mark(const std::uint8_t* bytes, std::size_t held, word_bits* marks, std::size_t groups) const
+void wanted_colours::mark(const std::uint8_t* bytes, std::size_t held, word_bits* marks,
+                          std::size_t groups) const
 {
 #ifdef PALCONV_SSSE3_KERNEL
     if (have_ssse3) {

@@ -24,7 +24,8 @@ public:
     void mark(const std::uint8_t* bytes, std::size_t held, word_bits* marks, std::size_t groups) const;
 
     // The same by the portable loop alone.
-    void mark_portable(const std::uint8_t* bytes, std::size_t held, word_bits* marks, std::size_t groups) const;
+    void mark_portable(const std::uint8_t* bytes, std::size_t held, word_bits* marks,
+                       std::size_t groups) const;
 
 private:
     // By bits 0-11 of a word.

@@ -76,7 +76,8 @@ TEST(Filter, ScanListsWhatFollowingEveryWordLists)
                       std::tie(expected[i].offset, expected[i].count, expected[i].score))
                 << file.size() << " line " << i;
             // Past its count, a preview holds what the tracker last left there.
-            const auto shown = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(best[i].count, find::PREVIEW_WORDS));
+            const auto shown =
+                static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(best[i].count, find::PREVIEW_WORDS));
             EXPECT_TRUE(std::equal(best[i].preview.begin(), best[i].preview.begin() + shown,
                                    expected[i].preview.begin()));
         }
@@ -91,7 +92,8 @@ std::uint16_t word_at(const std::string& file, std::size_t at)
 
 // Every place where entries follow one another, as long as it goes on on
 // both sides, found by looking at each word and entry.
-std::vector<find::palette_match> every_chain(const std::string& file, const std::vector<std::uint16_t>& palette)
+std::vector<find::palette_match> every_chain(const std::string& file,
+                                             const std::vector<std::uint16_t>& palette)
 {
     std::vector<find::palette_match> chains;
     const std::size_t fewest = std::min(find::FEWEST_ENTRIES, palette.size());
@@ -114,7 +116,8 @@ std::vector<find::palette_match> every_chain(const std::string& file, const std:
         }
     }
     std::sort(chains.begin(), chains.end(), [](const find::palette_match& a, const find::palette_match& b) {
-        return std::make_tuple(b.count, a.offset, a.first_entry) < std::make_tuple(a.count, b.offset, b.first_entry);
+        return std::make_tuple(b.count, a.offset, a.first_entry) <
+               std::make_tuple(a.count, b.offset, b.first_entry);
     });
     return chains;
 }

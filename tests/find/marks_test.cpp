@@ -23,8 +23,8 @@ std::vector<std::string> blocks()
     // Words that differ in one bit each way, against the masks.
     std::string bits;
     for (unsigned bit = 0; bit < 256; ++bit) {
-        bits += std::string{'\0', '\0', static_cast<char>(1U << (bit % 8)), '\0', '\0',
-                            static_cast<char>(1U << (bit / 8 % 8))};
+        bits += std::string{'\0', '\0', static_cast<char>(1U << (bit % 8)),
+                            '\0', '\0', static_cast<char>(1U << (bit / 8 % 8))};
     }
     all.push_back(bits);
     return all;

@@ -47,7 +47,8 @@ inline std::vector<std::uint16_t> palette(std::mt19937& random, std::size_t coun
     std::vector<std::uint16_t> words;
     const auto top = static_cast<std::uint16_t>(random() % 4 == 0 ? random() % 16 << 12U : 0);
     for (std::size_t i = 0; i < count; ++i) {
-        words.push_back(static_cast<std::uint16_t>(top | (random() & 0x0EEEU) | (random() % 3 == 0 ? 0x111 : 0)));
+        words.push_back(
+            static_cast<std::uint16_t>(top | (random() & 0x0EEEU) | (random() % 3 == 0 ? 0x111 : 0)));
     }
     return words;
 }
@@ -73,13 +74,27 @@ inline std::string file(unsigned seed, std::size_t size)
     while (bytes.size() < size) {
         const std::size_t length = 1 + random() % (random() % 4 == 0 ? 3000 : 90);
         switch (random() % 7) {
-        case 0: bytes += random_bytes(length, static_cast<unsigned>(random())); break;
-        case 1: bytes += std::string(length, random() % 2 == 0 ? '\0' : '\xff'); break;
-        case 2: bytes += bytes_of(few_colours(random, length / 2, 1 + random() % 6)); break;
-        case 3: bytes += bytes_of(numbers(random, length / 2)); break;
-        case 4: bytes += bytes_of(palette(random, 4 + random() % 64)); break;
-        case 5: bytes += tiles_or_text(random, length); break;
-        default: bytes += bytes_of(disguised(SIXTEEN, random() % 2 == 0 ? 0 : 0x101, 0)); break;
+        case 0:
+            bytes += random_bytes(length, static_cast<unsigned>(random()));
+            break;
+        case 1:
+            bytes += std::string(length, random() % 2 == 0 ? '\0' : '\xff');
+            break;
+        case 2:
+            bytes += bytes_of(few_colours(random, length / 2, 1 + random() % 6));
+            break;
+        case 3:
+            bytes += bytes_of(numbers(random, length / 2));
+            break;
+        case 4:
+            bytes += bytes_of(palette(random, 4 + random() % 64));
+            break;
+        case 5:
+            bytes += tiles_or_text(random, length);
+            break;
+        default:
+            bytes += bytes_of(disguised(SIXTEEN, random() % 2 == 0 ? 0 : 0x101, 0));
+            break;
         }
     }
     return bytes;

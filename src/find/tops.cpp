@@ -20,22 +20,19 @@ constexpr std::uint8_t HIGH_COLOUR_BITS = 0x0E;
 // Bytes a group reads: the two words at each of its 64 bytes.
 constexpr std::size_t GROUP_READS = BITS + 3;
 
-// A group's marks one byte at a time, `held` bytes from its first.
-neighbours marks_one_by_one(const std::uint8_t* bytes, std::size_t held)
+// Whether the words at byte i and two bytes on differ under `low` in their
+// low bytes or `high` in their high bytes, one byte at a time, `held`
+// bytes from the first; past them, every word differs.
+word_bits differ_one_by_one(const std::uint8_t* bytes, std::size_t held, std::uint8_t low, std::uint8_t high)
 {
-    neighbours marks;
+    word_bits differ = 0;
     for (std::size_t i = 0; i < BITS; ++i) {
-        const bool whole = i + 3 < held;
-        const auto low = static_cast<unsigned>(whole ? bytes[i] ^ bytes[i + 2] : 0);
-        const auto high = static_cast<unsigned>(whole ? bytes[i + 1] ^ bytes[i + 3] : 0);
-        if (!whole || (high & TOP_BITS) != 0) {
-            marks.breaks |= word_bits{1} << i;
-        }
-        if (!whole || (low & LOW_COLOUR_BITS) != 0 || (high & HIGH_COLOUR_BITS) != 0) {
-            marks.changes |= word_bits{1} << i;
+        if (i + 3 >= held || ((bytes[i] ^ bytes[i + 2]) & low) != 0 ||
+            ((bytes[i + 1] ^ bytes[i + 3]) & high) != 0) {
+            differ |= word_bits{1} << i;
         }
     }
-    return marks;
+    return differ;
 }
 
 // Eight bytes as a number, the first lowest, on any processor.
@@ -61,20 +58,25 @@ word_bits any_of(std::uint64_t bytes, std::uint8_t mask)
     return high * 0x0002040810204081U >> 49U & 0xFFU;
 }
 
-neighbours group_marks_portable(const std::uint8_t* bytes)
+// The same as differ_one_by_one for a whole group, eight bytes at a time.
+word_bits differ_portable(const std::uint8_t* bytes, std::uint8_t low, std::uint8_t high)
 {
-    neighbours marks;
+    word_bits differ = 0;
     for (std::size_t eighth = 0; eighth < BITS / 8; ++eighth) {
         const std::uint8_t* from = bytes + 8 * eighth;
-        const std::uint64_t low = little_end_first(from) ^ little_end_first(from + 2);
-        const std::uint64_t high = little_end_first(from + 1) ^ little_end_first(from + 3);
-        marks.breaks |= any_of(high, TOP_BITS) << (8 * eighth);
-        marks.changes |= (any_of(low, LOW_COLOUR_BITS) | any_of(high, HIGH_COLOUR_BITS)) << (8 * eighth);
+        const std::uint64_t lows = little_end_first(from) ^ little_end_first(from + 2);
+        const std::uint64_t highs = little_end_first(from + 1) ^ little_end_first(from + 3);
+        differ |= (any_of(lows, low) | any_of(highs, high)) << (8 * eighth);
     }
-    return marks;
+    return differ;
 }
 
 #ifdef PALCONV_FIND_SSE2
+__m128i load(const std::uint8_t* bytes)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
 // A bit for each of 16 bytes: whether it has none of the bits of `mask`.
 word_bits none_of(__m128i bytes, std::uint8_t mask)
 {
@@ -82,52 +84,63 @@ word_bits none_of(__m128i bytes, std::uint8_t mask)
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(masked, _mm_setzero_si128())));
 }
 
-__m128i load(const std::uint8_t* bytes)
+// The same with SSE2, sixteen words at a time: a mask of 0 needs no load.
+word_bits differ_sse2(const std::uint8_t* bytes, std::uint8_t low, std::uint8_t high)
 {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-}
-
-neighbours group_marks_sse2(const std::uint8_t* bytes)
-{
-    word_bits alike = 0;
     word_bits same = 0;
     for (std::size_t sixteenth = 0; sixteenth < BITS / 16; ++sixteenth) {
         const std::uint8_t* from = bytes + 16 * sixteenth;
-        const __m128i low = _mm_xor_si128(load(from), load(from + 2));
-        const __m128i high = _mm_xor_si128(load(from + 1), load(from + 3));
-        alike |= none_of(high, TOP_BITS) << (16 * sixteenth);
-        same |= (none_of(low, LOW_COLOUR_BITS) & none_of(high, HIGH_COLOUR_BITS)) << (16 * sixteenth);
+        word_bits alike = none_of(_mm_xor_si128(load(from + 1), load(from + 3)), high);
+        if (low != 0) {
+            alike &= none_of(_mm_xor_si128(load(from), load(from + 2)), low);
+        }
+        same |= alike << (16 * sixteenth);
     }
-    return {~alike, ~same};
+    return ~same;
 }
 #endif
 
-template <neighbours (*Group)(const std::uint8_t*)>
-void mark_with(const std::uint8_t* bytes, std::size_t held, neighbours* marks, std::size_t groups)
+template <word_bits (*Group)(const std::uint8_t*, std::uint8_t, std::uint8_t)>
+word_bits differ_with(const std::uint8_t* bytes, std::size_t held, std::uint8_t low, std::uint8_t high)
+{
+    return GROUP_READS <= held ? Group(bytes, low, high) : differ_one_by_one(bytes, held, low, high);
+}
+
+template <word_bits (*Group)(const std::uint8_t*, std::uint8_t, std::uint8_t)>
+void mark_breaks_with(const std::uint8_t* bytes, std::size_t held, word_bits* breaks, std::size_t groups)
 {
     for (std::size_t k = 0; k < groups; ++k) {
-        const std::size_t first = BITS * k;
-        marks[k] = first + GROUP_READS <= held
-                       ? Group(bytes + first)
-                       : marks_one_by_one(bytes + first, held - std::min(held, first));
+        const std::size_t first = std::min(held, BITS * k); // groups past the bytes held have no words
+        breaks[k] = differ_with<Group>(bytes + first, held - first, 0, TOP_BITS);
     }
 }
+
+#ifdef PALCONV_FIND_SSE2
+constexpr auto differ_fast = differ_sse2;
+#else
+constexpr auto differ_fast = differ_portable;
+#endif
 
 } // namespace
 
-void mark_neighbours_portable(const std::uint8_t* bytes, std::size_t held, neighbours* marks,
-                              std::size_t groups)
+void mark_breaks_portable(const std::uint8_t* bytes, std::size_t held, word_bits* breaks, std::size_t groups)
 {
-    mark_with<group_marks_portable>(bytes, held, marks, groups);
+    mark_breaks_with<differ_portable>(bytes, held, breaks, groups);
 }
 
-void mark_neighbours(const std::uint8_t* bytes, std::size_t held, neighbours* marks, std::size_t groups)
+void mark_breaks(const std::uint8_t* bytes, std::size_t held, word_bits* breaks, std::size_t groups)
 {
-#ifdef PALCONV_FIND_SSE2
-    mark_with<group_marks_sse2>(bytes, held, marks, groups);
-#else
-    mark_neighbours_portable(bytes, held, marks, groups);
-#endif
+    mark_breaks_with<differ_fast>(bytes, held, breaks, groups);
+}
+
+word_bits colour_changes_portable(const std::uint8_t* bytes, std::size_t held)
+{
+    return differ_with<differ_portable>(bytes, held, LOW_COLOUR_BITS, HIGH_COLOUR_BITS);
+}
+
+word_bits colour_changes(const std::uint8_t* bytes, std::size_t held)
+{
+    return differ_with<differ_fast>(bytes, held, LOW_COLOUR_BITS, HIGH_COLOUR_BITS);
 }
 
 } // namespace find

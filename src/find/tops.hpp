@@ -29,22 +29,20 @@ inline unsigned lowest_bit(word_bits bits)
 #endif
 }
 
-// Of 64 words in a row, bit i for the word at byte i and the word two
-// bytes on: whether they differ in bits 12-15, and in their colour (see
-// colours.hpp). Both bits are set where either word is not whole within
-// the bytes held.
-struct neighbours {
-    word_bits breaks = 0;
-    word_bits changes = 0;
-};
+// Sets bit i of breaks[k], for each k below `groups`, where the word that
+// starts at byte 64k + i of the `held` bytes from `bytes` and the word two
+// bytes on differ in bits 12-15, or either is not whole; clears it where
+// they do not.
+void mark_breaks(const std::uint8_t* bytes, std::size_t held, word_bits* breaks, std::size_t groups);
 
-// Sets `marks[k]` for the words that start at bytes 64k to 64k + 63, for
-// each k below `groups`, of the `held` bytes from `bytes`.
-void mark_neighbours(const std::uint8_t* bytes, std::size_t held, neighbours* marks, std::size_t groups);
+// Bit i: whether the word at byte i of the `held` bytes from `bytes` and
+// the word two bytes on differ in their colour (see colours.hpp), or
+// either is not whole.
+word_bits colour_changes(const std::uint8_t* bytes, std::size_t held);
 
-// The same by the portable loop alone.
-void mark_neighbours_portable(const std::uint8_t* bytes, std::size_t held, neighbours* marks,
-                              std::size_t groups);
+// The same by the portable loops alone.
+void mark_breaks_portable(const std::uint8_t* bytes, std::size_t held, word_bits* breaks, std::size_t groups);
+word_bits colour_changes_portable(const std::uint8_t* bytes, std::size_t held);
 
 } // namespace find
 

@@ -98,8 +98,8 @@ void wanted_colours::mark_portable(const std::uint8_t* bytes, std::size_t held, 
                                    std::size_t groups) const
 {
     for (std::size_t k = 0; k < groups; ++k) {
-        const std::size_t first = BITS * k;
-        marks[k] = marks_one_by_one(by_low_bits_, bytes + first, held - std::min(held, first));
+        const std::size_t first = std::min(held, BITS * k); // groups past the bytes held have no words
+        marks[k] = marks_one_by_one(by_low_bits_, bytes + first, held - first);
     }
 }
 
@@ -109,10 +109,10 @@ void wanted_colours::mark(const std::uint8_t* bytes, std::size_t held, word_bits
 #ifdef PALCONV_SSSE3_KERNEL
     if (have_ssse3) {
         for (std::size_t k = 0; k < groups; ++k) {
-            const std::size_t first = BITS * k;
+            const std::size_t first = std::min(held, BITS * k);
             marks[k] = first + GROUP_READS <= held
                            ? group_marks_ssse3(bytes + first, by_blue_green_.data())
-                           : marks_one_by_one(by_low_bits_, bytes + first, held - std::min(held, first));
+                           : marks_one_by_one(by_low_bits_, bytes + first, held - first);
         }
         return;
     }

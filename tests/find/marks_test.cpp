@@ -36,16 +36,17 @@ std::uint16_t word_at(const std::string& bytes, std::size_t at)
 }
 
 // `held` less a few, so that the marks must stop short of what is there.
-TEST(Marks, NeighboursAreTheSameByEveryLoop)
+TEST(Marks, BreaksAndColourChangesAreTheSameByEveryLoop)
 {
     for (const std::string& bytes : blocks()) {
         for (const std::size_t held : {bytes.size(), bytes.size() - std::min<std::size_t>(bytes.size(), 5)}) {
             const std::size_t groups = held / find::BITS + 2;
-            std::vector<find::neighbours> fast(groups);
-            std::vector<find::neighbours> portable(groups);
+            std::vector<find::word_bits> fast(groups);
+            std::vector<find::word_bits> portable(groups);
             const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-            find::mark_neighbours(data, held, fast.data(), groups);
-            find::mark_neighbours_portable(data, held, portable.data(), groups);
+            find::mark_breaks(data, held, fast.data(), groups);
+            find::mark_breaks_portable(data, held, portable.data(), groups);
+            ASSERT_EQ(portable, fast);
             for (std::size_t at = 0; at < groups * find::BITS; ++at) {
                 const bool whole = at + 3 < held;
                 const std::uint16_t word = whole ? word_at(bytes, at) : 0;
@@ -53,11 +54,13 @@ TEST(Marks, NeighboursAreTheSameByEveryLoop)
                 const bool breaks = !whole || word >> 12U != next >> 12U;
                 const bool changes = !whole || find::colour_key(word) != find::colour_key(next);
                 const std::size_t k = at / find::BITS;
+                const std::size_t first = std::min(held, k * find::BITS);
+                const std::size_t rest = held - first;
+                const find::word_bits changed = find::colour_changes(data + first, rest);
+                ASSERT_EQ(find::colour_changes_portable(data + first, rest), changed);
                 const unsigned i = at % find::BITS;
-                ASSERT_EQ(fast[k].breaks >> i & 1U, breaks ? 1U : 0U) << bytes.size() << " at " << at;
-                ASSERT_EQ(fast[k].changes >> i & 1U, changes ? 1U : 0U) << bytes.size() << " at " << at;
-                ASSERT_EQ(portable[k].breaks, fast[k].breaks);
-                ASSERT_EQ(portable[k].changes, fast[k].changes);
+                ASSERT_EQ(fast[k] >> i & 1U, breaks ? 1U : 0U) << bytes.size() << " at " << at;
+                ASSERT_EQ(changed >> i & 1U, changes ? 1U : 0U) << bytes.size() << " at " << at;
             }
         }
     }

@@ -5,6 +5,8 @@
 
 #include "colours.hpp"
 #include "search.hpp"
+#include "tops.hpp"
+#include "wanted.hpp"
 #include "words.hpp"
 
 #include <algorithm>
@@ -15,76 +17,83 @@
 
 namespace find {
 
-// Whether each word of a block has a colour that is looked for, a byte
-// each, with none past the block's end.
-class wanted_words {
+// Where a match of `window` words may start in a block: the words of each
+// group that are wanted, and then those where `window` wanted words of one
+// alignment start.
+class window_starts {
 public:
-    explicit wanted_words(const colour_set& wanted)
+    window_starts(const colour_set& wanted, std::size_t window) : wanted_(wanted), window_(window) {}
+
+    // Marks the starts among the block's first `groups` groups of words.
+    void mark(const word_block& block, std::size_t groups)
     {
-        for (std::size_t low = 0; low < by_low_bits_.size(); ++low) {
-            by_low_bits_[low] = wanted.test(colour_key(static_cast<std::uint16_t>(low))) ? 1 : 0;
+        marks_.resize(groups + 1);
+        wanted_.mark(block.bytes, block.held, marks_.data(), groups + 1);
+        for (std::size_t k = 0; k < groups; ++k) {
+            word_bits all = marks_[k];
+            for (std::size_t step = 2; step < 2 * window_; step += 2) {
+                all &= marks_[k] >> step | marks_[k + 1] << (BITS - step);
+            }
+            marks_[k] = all;
         }
     }
 
-    // Marks the words that start at bytes[0] to bytes[held - 2], and room
-    // for windows of `window` words to look past them.
-    void mark(const std::uint8_t* bytes, std::size_t held, std::size_t window)
-    {
-        marks_.assign(held + 2 * window, 0);
-        for (std::size_t i = 0; i + 1 < held; ++i) {
-            marks_[i] = by_low_bits_[word_of(bytes[i], bytes[i + 1]) & 0xFFFU];
-        }
-    }
-
-    // Whether `window` words in a row of one alignment, all wanted, start
-    // at a byte from `first` to `end`.
-    [[nodiscard]] bool window_starts(std::size_t first, std::size_t end, std::size_t window) const
-    {
-        for (std::size_t i = first; i < end; ++i) {
-            unsigned all = 1;
-            for (std::size_t k = 0; k < window && all != 0; ++k) {
-                all &= marks_[i + 2 * k];
-            }
-            if (all != 0) {
-                return true;
-            }
-        }
-        return false;
-    }
+    // The starts of a group, once marked.
+    [[nodiscard]] word_bits of_group(std::size_t group) const { return marks_[group]; }
 
 private:
-    std::array<std::uint8_t, 1U << 12U> by_low_bits_{};
-    std::vector<std::uint8_t> marks_;
+    wanted_colours wanted_;
+    std::size_t window_;
+    std::vector<word_bits> marks_;
 };
 
+// Hands `follower` the words of one alignment among a group's `count`,
+// from its `first`: each from a start of a match, and on while the
+// follower follows one.
+template <typename Follower>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the group's start, then where in it
+void follow_group(const word_block& block, std::size_t chunk, std::size_t first, std::size_t count,
+                  word_bits starts, Follower& follower)
+{
+    std::size_t i = first;
+    while (i < count) {
+        if (follower.idle()) {
+            const word_bits later = i >= BITS ? 0 : starts >> i << i;
+            if (later == 0 || lowest_bit(later) >= count) {
+                return;
+            }
+            i = lowest_bit(later);
+        }
+        const std::size_t byte = chunk + i;
+        follower.add(block.offset + byte, word_of(block.bytes[byte], block.bytes[byte + 1]));
+        i += 2;
+    }
+}
+
 // Hands each follower the words of its alignment, where a match of at
-// least `window` words may be: in a chunk where no such run of wanted
-// words starts, a follower takes only the words that end what it follows,
-// since any match that starts there is too short.
+// least `window` words may be: an idle follower takes no word where no
+// run of `window` wanted words starts, since any match that starts there
+// is too short, and each word it would take there ends or starts nothing.
 template <typename Follower>
 result follow_both(byte_source& file, const colour_set& wanted, std::size_t window,
                    std::array<Follower, 2>& alignments)
 {
-    constexpr std::size_t CHUNK = 64;
-    wanted_words marks(wanted);
-    const std::size_t ahead = 2 * window;
+    window_starts starts(wanted, window);
     const auto visit = [&](const word_block& block) {
-        const std::uint8_t* bytes = block.bytes;
-        const std::size_t starts = block.starts;
-        const std::uint64_t offset = block.offset;
-        marks.mark(bytes, block.held, window);
-        for (std::size_t chunk = 0; chunk < starts; chunk += CHUNK) {
-            const std::size_t end = std::min(starts, chunk + CHUNK);
-            const bool may_match = marks.window_starts(chunk, end, window);
-            for (std::size_t first = chunk; first < chunk + 2 && first < end; ++first) {
-                Follower& follower = alignments[(offset + first) & 1U];
-                for (std::size_t i = first; i < end && (may_match || !follower.idle()); i += 2) {
-                    follower.add(offset + i, word_of(bytes[i], bytes[i + 1]));
-                }
+        const std::size_t groups = (block.starts + BITS - 1) / BITS;
+        starts.mark(block, groups);
+        for (std::size_t k = 0; k < groups; ++k) {
+            const std::size_t chunk = BITS * k;
+            const std::size_t count = std::min(BITS, block.starts - chunk);
+            const word_bits here = starts.of_group(k);
+            for (std::size_t first = 0; first < 2; ++first) {
+                const std::size_t alignment = (block.offset + chunk + first) & 1U;
+                const word_bits of_alignment = here & EVERY_OTHER << first;
+                follow_group(block, chunk, first, count, of_alignment, alignments[alignment]);
             }
         }
     };
-    result read = each_block(file, ahead, visit);
+    result read = each_block(file, 2 * window, visit);
     for (Follower& follower : alignments) {
         follower.finish();
     }

@@ -50,10 +50,10 @@ struct run_features {
     // Steps in long stretches that curve, and that rise a little.
     std::uint32_t curved = 0;
     std::uint32_t smooth = 0;
-    std::uint32_t even = 0;               // words whose three codes are all even
-    std::array<std::uint8_t, 3> levels{}; // the levels each field takes, a bit each
-    bool first_black = false;             // bits 0-11 of the first word clear
-    bool top_clear = false;               // bits 12-15 clear
+    std::uint32_t even = 0;   // words whose three codes are all even
+    std::uint32_t levels = 0; // the levels each field takes, a bit each, a byte a field
+    bool first_black = false; // bits 0-11 of the first word clear
+    bool top_clear = false;   // bits 12-15 clear
 };
 
 // The score of a run, in hundredths: its colours, times a weight in (0, 1]

@@ -21,8 +21,8 @@ std::uint32_t range_score(const run_features& run)
     const std::uint64_t steps = run.words - 1;
     const double numbers = fraction(std::max(run.curved, run.smooth), steps); // a table of numbers
     unsigned fields_used = 0;
-    for (const std::uint8_t levels : run.levels) {
-        fields_used += std::bitset<8>(levels).count() >= 3 ? 1U : 0U;
+    for (unsigned field = 0; field < 3; ++field) {
+        fields_used += std::bitset<8>(run.levels >> (8 * field) & 0xFFU).count() >= 3 ? 1U : 0U;
     }
     const double distinct = fraction(run.colours, run.words);
     double weight = distinct * distinct; // few repeats

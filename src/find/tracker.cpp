@@ -6,6 +6,25 @@
 
 namespace find {
 
+namespace {
+
+// Each colour's levels as run_features counts them: a bit a level, a byte
+// a field.
+constexpr std::array<std::uint32_t, COLOUR_KEYS> level_bits()
+{
+    std::array<std::uint32_t, COLOUR_KEYS> bits{};
+    for (std::size_t key = 0; key < COLOUR_KEYS; ++key) {
+        for (unsigned field = 0; field < 3; ++field) {
+            bits[key] |= 1U << (8 * field + key_level(static_cast<std::uint16_t>(key), field));
+        }
+    }
+    return bits;
+}
+
+constexpr std::array<std::uint32_t, COLOUR_KEYS> LEVEL_BITS = level_bits();
+
+} // namespace
+
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): offset then word, as add() has them
 void run_tracker::start(std::uint64_t offset, std::uint16_t word)
 {
@@ -30,37 +49,32 @@ void run_tracker::start(std::uint64_t offset, std::uint16_t word)
 void run_tracker::step_to(std::uint16_t word)
 {
     const int step = static_cast<int>(word & LOW_BITS) - static_cast<int>(last_ & LOW_BITS);
-    const std::array<bool, STRETCH_KINDS> alike = {std::abs(step - step_) <= CURVE_STEP,
-                                                   step > 0 && step <= SMOOTH_STEP};
-    bool long_one_ended = false;
-    bool long_one_started = false;
-    std::size_t started = 0;
-    for (std::size_t kind = 0; kind < STRETCH_KINDS; ++kind) {
-        stretch& held = stretches_[kind];
-        if (!alike[kind]) {
-            long_one_ended = long_one_ended || held.length > LONG_STRETCH;
-            count_stretch(kind, held.length);
-            held.length = 0;
-            continue;
-        }
-        if (held.length++ == 0) {
-            held.first = range_.count - 1;
-            held.before = before_last_;
-        }
-        if (held.length == LONG_STRETCH + 1 && !long_one_started) {
-            long_one_started = true;
-            started = kind;
-        }
-    }
+    const stepped curve = advance(stretches_[curved], std::abs(step - step_) <= CURVE_STEP);
+    const stepped rise = advance(stretches_[smooth], step > 0 && step <= SMOOTH_STEP);
+    // Counted once both kinds have stepped: a stretch that starts takes
+    // the run as it was before this step.
+    count_stretch(curved, curve.ended);
+    count_stretch(smooth, rise.ended);
     step_ = step;
-    if (long_one_started && !numbers_) {
-        split_at(stretches_[started], word);
-    } else if (long_one_ended && numbers_ && !any_long()) {
+    if ((curve.long_one_started || rise.long_one_started) && !numbers_) {
+        split_at(stretches_[curve.long_one_started ? curved : smooth], word);
+    } else if ((curve.long_one_ended || rise.long_one_ended) && numbers_ && !any_long()) {
         close(range_.count, features_);
         start(range_.offset + WORD_SIZE * range_.count, word);
     } else {
         extend(word);
     }
+}
+
+run_tracker::stepped run_tracker::advance(stretch& held, bool alike)
+{
+    const std::uint32_t length = held.length;
+    if (alike && length == 0) {
+        held.first = range_.count - 1;
+        held.before = before_last();
+    }
+    held.length = alike ? length + 1 : 0;
+    return {alike ? 0 : length, !alike && length > LONG_STRETCH, held.length == LONG_STRETCH + 1};
 }
 
 void run_tracker::count_stretch(std::size_t kind, std::uint32_t length)
@@ -88,40 +102,48 @@ void run_tracker::split_at(const stretch& numbers, std::uint16_t word)
 
 void run_tracker::extend(std::uint16_t word)
 {
-    before_last_ = features_;
     if (range_.count < PREVIEW_WORDS) {
         range_.preview[static_cast<std::size_t>(range_.count)] = word;
     }
     recent_[static_cast<std::size_t>(range_.count % RECENT)] = word;
-    features_.even += (word & LOW_CODE_BITS) == 0 ? 1U : 0U;
+    last_was_even_ = (word & LOW_CODE_BITS) == 0;
+    features_.even += last_was_even_ ? 1U : 0U;
+    levels_before_last_ = features_.levels;
     const std::uint16_t key = colour_key(word);
-    if (stamps_[key] != run_) {
-        stamps_[key] = run_;
-        ++features_.colours;
-        for (unsigned field = 0; field < 3; ++field) {
-            features_.levels[field] |= static_cast<std::uint8_t>(1U << key_level(key, field));
-        }
-    }
+    // Without branches: a colour met before has its levels counted already.
+    last_was_new_ = stamps_[key] != run_;
+    features_.colours += last_was_new_ ? 1U : 0U;
+    stamps_[key] = run_;
+    features_.levels |= LEVEL_BITS[key];
     ++range_.count;
     last_ = word;
 }
 
-void run_tracker::close(std::uint64_t count, run_features features)
+void run_tracker::close(std::uint64_t count, const run_features& features)
 {
+    step_ = 0;
+    // Such a run is no range; what its stretches count is not looked at
+    // again, since a run starts afresh after it closes.
+    if (count < FEWEST_WORDS) {
+        return;
+    }
+    run_features counted = features;
     if (count == range_.count) {
         for (std::size_t kind = 0; kind < STRETCH_KINDS; ++kind) {
             count_stretch(kind, stretches_[kind].length);
         }
-        features = features_;
+        counted = features_;
     }
-    step_ = 0;
-    if (count < FEWEST_WORDS || features.colours < FEWEST_COLOURS) {
+    if (counted.colours < FEWEST_COLOURS) {
+        return;
+    }
+    if (below_least_score(counted.colours, count)) {
         return;
     }
     colour_range closed = range_;
     closed.count = count;
-    features.words = count;
-    closed.score = range_score(features);
+    counted.words = count;
+    closed.score = range_score(counted);
     if (closed.score >= LEAST_SCORE) {
         best_.offer(closed);
     }

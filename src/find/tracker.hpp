@@ -52,7 +52,7 @@ public:
         } else {
             // A word a third time in a row is padding or a fill: the run
             // ends before the second.
-            close(range_.count - 1, before_last_);
+            close(range_.count - 1, before_last());
             range_.count = 0;
             skipping_ = true;
         }
@@ -66,6 +66,10 @@ public:
     {
         return skipping_ || (range_.count != 0 && range_.offset < offset);
     }
+
+    // Whether a run is being followed, or padding skipped: from the first
+    // word handed to the tracker until it rests.
+    [[nodiscard]] bool following() const { return skipping_ || range_.count != 0; }
 
     // Whether `word` is padding being skipped.
     [[nodiscard]] bool skips(std::uint16_t word) const { return skipping_ && last_ == word; }
@@ -85,12 +89,34 @@ private:
         run_features before;      // the run before its first word
     };
 
+    // What a step did to a stretch of one kind.
+    struct stepped {
+        std::uint32_t ended = 0; // the length of the stretch that ended, or 0
+        bool long_one_ended = false;
+        bool long_one_started = false; // it has just grown longer than LONG_STRETCH
+    };
+
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): offset then word, as add() has them
     void start(std::uint64_t offset, std::uint16_t word);
 
     // Adds `word` after the first, splitting the run where a stretch of
     // numbers starts or ends.
     void step_to(std::uint16_t word);
+
+    // Takes `held` one step on: alike the steps before, or not.
+    stepped advance(stretch& held, bool alike);
+
+    // Whether a run of `count` words and `colours` colours scores below
+    // LEAST_SCORE whatever else it shows: its score is at most
+    // 100 colours^3 / count^2 (see range_score), which this compares with
+    // room for the rounding of the score's arithmetic.
+    static bool below_least_score(std::uint64_t colours, std::uint64_t count)
+    {
+        constexpr std::uint64_t MOST_COUNTED = 1U << 16U; // beyond it, 100 * 512^3 < 299 * count^2
+        static_assert(100 * COLOUR_KEYS * COLOUR_KEYS * COLOUR_KEYS <
+                      (LEAST_SCORE - 1) * MOST_COUNTED * MOST_COUNTED);
+        return count > MOST_COUNTED || 100 * colours * colours * colours < (LEAST_SCORE - 1) * count * count;
+    }
 
     [[nodiscard]] bool any_long() const
     {
@@ -106,8 +132,24 @@ private:
 
     void extend(std::uint16_t word);
 
+    // The run before its last word: what extend() counted of it taken away.
+    [[nodiscard]] run_features before_last() const
+    {
+        // Field by field: the run's features were just stored so.
+        run_features before;
+        before.words = features_.words;
+        before.colours = features_.colours - (last_was_new_ ? 1U : 0U);
+        before.curved = features_.curved;
+        before.smooth = features_.smooth;
+        before.even = features_.even - (last_was_even_ ? 1U : 0U);
+        before.levels = levels_before_last_;
+        before.first_black = features_.first_black;
+        before.top_clear = features_.top_clear;
+        return before;
+    }
+
     // Offers the run's first `count` words, of which `features` tells.
-    void close(std::uint64_t count, run_features features);
+    void close(std::uint64_t count, const run_features& features);
 
     // Enough words to take a stretch again from its first.
     static constexpr std::size_t RECENT = 16;
@@ -116,7 +158,10 @@ private:
     best_ranges& best_;
     colour_range range_;
     run_features features_;
-    run_features before_last_; // the run before its last word
+    // What the last word added: a colour, an even word, levels.
+    bool last_was_new_ = false;
+    bool last_was_even_ = false;
+    std::uint32_t levels_before_last_ = 0;
     std::array<stretch, STRETCH_KINDS> stretches_{};
     std::array<std::uint16_t, RECENT> recent_{}; // the run's last words, by index
     std::uint16_t last_ = 0;

@@ -1,0 +1,161 @@
+#include "filter.hpp"
+
+#include "colours.hpp"
+
+#include <algorithm>
+
+namespace find {
+
+void block_filter::feed(const word_block& block, std::array<run_tracker, 2>& alignments)
+{
+    const std::size_t groups = (block.starts + BITS - 1) / BITS;
+    breaks_.resize(groups + 1);
+    mark_breaks(block.bytes, block.held, breaks_.data(), groups + 1);
+    mark_long(groups);
+    skipped_to_ = {};
+    changes_group_ = NO_GROUP;
+    for (std::size_t k = 0; k < groups; ++k) {
+        const std::size_t chunk = BITS * k;
+        const std::size_t count = std::min(BITS, block.starts - chunk);
+        const word_bits fed = long_[k + 1] & (count == BITS ? ~word_bits{0} : (word_bits{1} << count) - 1);
+        if (fed == 0 || skips_padding(block.bytes, chunk, count, fed & breaks_[k], alignments)) {
+            continue;
+        }
+        feed_bits(block, k, fed, alignments);
+    }
+    // What the next block's first words need of this one's last.
+    carried_starts_ = bits_before(starts_, block.starts);
+    carried_goes_on_ = bits_before(goes_on_, block.starts);
+}
+
+void block_filter::mark_long(std::size_t groups)
+{
+    starts_.resize(groups + 1);
+    long_.resize(groups + 1);
+    goes_on_.resize(groups + 1);
+    starts_[0] = carried_starts_;
+    goes_on_[0] = carried_goes_on_;
+    for (std::size_t k = 0; k < groups; ++k) {
+        word_bits breaks = 0;
+        for (std::size_t step = 0; step < AHEAD; step += 2) {
+            breaks |= step == 0 ? breaks_[k] : breaks_[k] >> step | breaks_[k + 1] << (BITS - step);
+        }
+        starts_[k + 1] = ~breaks;
+        word_bits inside = 0;
+        for (std::size_t step = 0; step <= AHEAD; step += 2) {
+            inside |= shifted_up(starts_, k + 1, step);
+        }
+        long_[k + 1] = inside;
+        goes_on_[k + 1] = inside & ~breaks_[k];
+    }
+}
+
+word_bits block_filter::bits_before(const std::vector<word_bits>& bits, std::size_t end)
+{
+    const std::size_t k = end / BITS;
+    const std::size_t shift = end % BITS;
+    return shift == 0 ? bits[k] : bits[k] >> shift | bits[k + 1] << (BITS - shift);
+}
+
+word_bits block_filter::shifted_up(const std::vector<word_bits>& bits, std::size_t group, std::size_t step)
+{
+    return step == 0 ? bits[group] : bits[group] << step | bits[group - 1] >> (BITS - step);
+}
+
+void block_filter::feed_bits(const word_block& block, std::size_t group, word_bits fed,
+                             std::array<run_tracker, 2>& alignments)
+{
+    const std::size_t chunk = BITS * group;
+    const word_bits first = fed & ~shifted_up(goes_on_, group + 1, 2);
+    for (std::size_t parity = 0; parity < 2; ++parity) {
+        run_tracker& tracker = alignments[(block.offset + parity) & 1U];
+        word_bits words = fed & EVERY_OTHER << parity & ~words_before(parity, skipped_to_[parity], chunk);
+        while (words != 0) {
+            const unsigned i = lowest_bit(words);
+            const std::size_t byte = chunk + i;
+            if ((first >> i & 1U) != 0) {
+                if (const std::size_t end = end_if_dull(block, byte); end != 0) {
+                    skipped_to_[parity] = end;
+                    words &= ~words_before(parity, end, chunk);
+                    continue;
+                }
+            } else if (!tracker.following()) {
+                // The rest of a stretch of the last block's with too few colours.
+                const word_bits firsts = words & first;
+                words = firsts == 0 ? 0 : words >> lowest_bit(firsts) << lowest_bit(firsts);
+                continue;
+            }
+            tracker.add(block.offset + byte, word_of(block.bytes[byte], block.bytes[byte + 1]));
+            if ((breaks_[group] >> i & 1U) != 0) {
+                tracker.rest();
+            }
+            words &= words - 1;
+        }
+    }
+}
+
+word_bits block_filter::words_before(std::size_t parity, std::size_t end, std::size_t chunk)
+{
+    const std::size_t count = end <= chunk ? 0 : end - chunk;
+    return EVERY_OTHER << parity & (count >= BITS ? ~word_bits{0} : (word_bits{1} << count) - 1);
+}
+
+std::size_t block_filter::end_if_dull(const word_block& block, std::size_t first)
+{
+    if (++stamp_ == 0) { // after 2^32 stretches: no colour may look met
+        met_.fill(0);
+        stamp_ = 1;
+    }
+    std::uint32_t colours = 0;
+    const auto meet = [&](std::size_t word) {
+        const std::uint16_t key = colour_key(word_of(block.bytes[word], block.bytes[word + 1]));
+        colours += met_[key] != stamp_ ? 1U : 0U;
+        met_[key] = stamp_;
+    };
+    meet(first);
+    const word_bits alignment = EVERY_OTHER << (first & 1U);
+    for (std::size_t k = first / BITS, from = first % BITS;; ++k, from = 0) {
+        const word_bits ahead = alignment & ~word_bits{0} << from;
+        const word_bits ends = breaks_[k] & ahead;
+        const std::size_t last = ends == 0 ? BITS : lowest_bit(ends);
+        word_bits changes =
+            changes_of(block, k) & ahead & (last == BITS ? ~word_bits{0} : (word_bits{1} << last) - 1);
+        for (; changes != 0 && colours < FEWEST_LISTED_COLOURS; changes &= changes - 1) {
+            meet(BITS * k + lowest_bit(changes) + 2);
+        }
+        if (colours >= FEWEST_LISTED_COLOURS) {
+            return 0;
+        }
+        if (ends != 0) {
+            const std::size_t end = BITS * k + last + 1;
+            return end + 2 >= block.held ? 0 : end; // where the bytes held end, it may go on
+        }
+    }
+}
+
+word_bits block_filter::changes_of(const word_block& block, std::size_t group)
+{
+    if (changes_group_ != group) {
+        changes_group_ = group;
+        changes_ = colour_changes(block.bytes + BITS * group, block.held - BITS * group);
+    }
+    return changes_;
+}
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): where the chunk starts, then how long
+bool block_filter::skips_padding(const std::uint8_t* bytes, std::size_t chunk, std::size_t count,
+                                 word_bits ends, const std::array<run_tracker, 2>& alignments)
+{
+    const std::uint8_t first = bytes[chunk];
+    const std::uint16_t word = word_of(first, first);
+    if (ends != 0 || !alignments[0].skips(word) || !alignments[1].skips(word)) {
+        return false;
+    }
+    unsigned differ = 0;
+    for (std::size_t i = chunk; i <= chunk + count; ++i) {
+        differ |= static_cast<unsigned>(bytes[i] ^ first);
+    }
+    return differ == 0;
+}
+
+} // namespace find

@@ -1,0 +1,49 @@
+// How each word of a block stands to the word two bytes on, a bit a word,
+// for the scan's filter: with SSE2 where the build targets it, and a
+// portable loop everywhere, which the tests hold to the same bits.
+#ifndef PALCONV_FIND_TOPS_HPP
+#define PALCONV_FIND_TOPS_HPP
+
+#include <cstddef>
+#include <cstdint>
+
+namespace find {
+
+// A bit for each of 64 words in a row, the first lowest.
+using word_bits = std::uint64_t;
+constexpr std::size_t BITS = 64;
+// The words of one alignment among 64: shifted up one, of the other.
+constexpr word_bits EVERY_OTHER = 0x5555555555555555U;
+
+// The index of the lowest bit set in `bits`, which is not 0.
+inline unsigned lowest_bit(word_bits bits)
+{
+#ifdef __GNUC__
+    return static_cast<unsigned>(__builtin_ctzll(bits));
+#else
+    unsigned i = 0;
+    for (; (bits & 1U) == 0; bits >>= 1U) {
+        ++i;
+    }
+    return i;
+#endif
+}
+
+// Sets bit i of breaks[k], for each k below `groups`, where the word that
+// starts at byte 64k + i of the `held` bytes from `bytes` and the word two
+// bytes on differ in bits 12-15, or either is not whole; clears it where
+// they do not.
+void mark_breaks(const std::uint8_t* bytes, std::size_t held, word_bits* breaks, std::size_t groups);
+
+// Bit i: whether the word at byte i of the `held` bytes from `bytes` and
+// the word two bytes on differ in their colour (see colours.hpp), or
+// either is not whole.
+word_bits colour_changes(const std::uint8_t* bytes, std::size_t held);
+
+// The same by the portable loops alone.
+void mark_breaks_portable(const std::uint8_t* bytes, std::size_t held, word_bits* breaks, std::size_t groups);
+word_bits colour_changes_portable(const std::uint8_t* bytes, std::size_t held);
+
+} // namespace find
+
+#endif

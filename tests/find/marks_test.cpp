@@ -1,0 +1,96 @@
+// The marks that the scan's and the searches' filters are made of: by the
+// processor's kernel, by the portable loop, and word by word, alike.
+#include "../convert/random_bytes.hpp"
+#include "colours.hpp"
+#include "mixed_data.hpp"
+#include "tops.hpp"
+#include "wanted.hpp"
+#include "words.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Random bytes and mixed ones, of each length about a group's and more.
+std::vector<std::string> blocks()
+{
+    std::vector<std::string> all;
+    for (std::size_t size = 0; size < 200; ++size) {
+        all.push_back(random_bytes(size, static_cast<unsigned>(size)));
+    }
+    all.push_back(random_bytes(65536 + 11, 1));
+    all.push_back(mixed::file(2, 65536 + 11));
+    // Words that differ in one bit each way, against the masks.
+    std::string bits;
+    for (unsigned bit = 0; bit < 256; ++bit) {
+        bits += std::string{'\0', '\0', static_cast<char>(1U << (bit % 8)),
+                            '\0', '\0', static_cast<char>(1U << (bit / 8 % 8))};
+    }
+    all.push_back(bits);
+    return all;
+}
+
+std::uint16_t word_at(const std::string& bytes, std::size_t at)
+{
+    return find::word_of(static_cast<std::uint8_t>(bytes[at]), static_cast<std::uint8_t>(bytes[at + 1]));
+}
+
+// `held` less a few, so that the marks must stop short of what is there.
+TEST(Marks, BreaksAndColourChangesAreTheSameByEveryLoop)
+{
+    for (const std::string& bytes : blocks()) {
+        for (const std::size_t held : {bytes.size(), bytes.size() - std::min<std::size_t>(bytes.size(), 5)}) {
+            const std::size_t groups = held / find::BITS + 2;
+            std::vector<find::word_bits> fast(groups);
+            std::vector<find::word_bits> portable(groups);
+            const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+            find::mark_breaks(data, held, fast.data(), groups);
+            find::mark_breaks_portable(data, held, portable.data(), groups);
+            ASSERT_EQ(portable, fast);
+            for (std::size_t at = 0; at < groups * find::BITS; ++at) {
+                const bool whole = at + 3 < held;
+                const std::uint16_t word = whole ? word_at(bytes, at) : 0;
+                const std::uint16_t next = whole ? word_at(bytes, at + 2) : 0;
+                const bool breaks = !whole || word >> 12U != next >> 12U;
+                const bool changes = !whole || find::colour_key(word) != find::colour_key(next);
+                const std::size_t k = at / find::BITS;
+                const std::size_t first = std::min(held, k * find::BITS);
+                const std::size_t rest = held - first;
+                const find::word_bits changed = find::colour_changes(data + first, rest);
+                ASSERT_EQ(find::colour_changes_portable(data + first, rest), changed);
+                const unsigned i = at % find::BITS;
+                ASSERT_EQ(fast[k] >> i & 1U, breaks ? 1U : 0U) << bytes.size() << " at " << at;
+                ASSERT_EQ(changed >> i & 1U, changes ? 1U : 0U) << bytes.size() << " at " << at;
+            }
+        }
+    }
+}
+
+TEST(Marks, WantedWordsAreTheSameByEveryLoop)
+{
+    std::mt19937 random(5);
+    for (const std::size_t size : {0U, 1U, 16U, 100U, 512U}) {
+        find::colour_set wanted;
+        for (std::size_t i = 0; i < size; ++i) {
+            wanted.set(size == 512 ? i : random() % find::COLOUR_KEYS);
+        }
+        const find::wanted_colours colours(wanted);
+        for (const std::string& bytes : blocks()) {
+            const std::size_t held = bytes.size();
+            const std::size_t groups = held / find::BITS + 2;
+            std::vector<find::word_bits> fast(groups);
+            std::vector<find::word_bits> portable(groups);
+            const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+            colours.mark(data, held, fast.data(), groups);
+            colours.mark_portable(data, held, portable.data(), groups);
+            for (std::size_t at = 0; at < groups * find::BITS; ++at) {
+                const bool marked = at + 1 < held && wanted.test(find::colour_key(word_at(bytes, at)));
+                ASSERT_EQ(fast[at / find::BITS] >> (at % find::BITS) & 1U, marked ? 1U : 0U)
+                    << size << " " << held << " at " << at;
+            }
+            ASSERT_EQ(portable, fast);
+        }
+    }
+}
+
+} // namespace

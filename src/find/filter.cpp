@@ -102,7 +102,8 @@ word_bits block_filter::words_before(std::size_t parity, std::size_t end, std::s
 
 std::size_t block_filter::end_if_dull(const word_block& block, std::size_t first)
 {
-    if (++stamp_ == 0) { // after 2^32 stretches: no colour may look met
+    // cppcheck-suppress knownConditionTrueFalse ; the stamp wraps, after 2^32 stretches
+    if (++stamp_ == 0) { // then no colour may look met
         met_.fill(0);
         stamp_ = 1;
     }

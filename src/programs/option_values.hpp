@@ -35,6 +35,14 @@ inline std::string quoted_argument(arg_view text)
     return quoted_name(shown(text));
 }
 
+// Whether `argument` is `long_form` with its value after an equals sign,
+// as in --offset=4096; the value then starts at long_form.size() + 1.
+inline bool gives_value(arg_view argument, arg_view long_form)
+{
+    return argument.size() > long_form.size() && argument.substr(0, long_form.size()) == long_form &&
+           argument[long_form.size()] == '=';
+}
+
 // A format's name is plain ASCII, so a wide argument narrows to it
 // character by character; anything else is no format's name.
 inline std::optional<palette_format> format_named(arg_view name)

@@ -88,10 +88,8 @@ bool parser::read_option(int& next)
             return next + 1 < argc_ ? take_value(option, argument, argv_[++next])
                                     : take_value(option, argument, nullptr);
         }
-        const std::size_t name_size = option.long_form.size();
-        if (argument.substr(0, name_size) == option.long_form && argument.size() > name_size &&
-            argument[name_size] == '=') {
-            return take_value(option, argument, argv_[next] + name_size + 1);
+        if (gives_value(argument, option.long_form)) {
+            return take_value(option, argument, argv_[next] + option.long_form.size() + 1);
         }
     }
     return fault("unknown option " + quoted_argument(argument));

@@ -67,8 +67,7 @@ bool parser::read_option(int& next)
             return take_value(option.name, argument, next + 1 < argc_ ? argv_[++next] : nullptr);
         }
         const std::size_t size = option.long_form.size();
-        if (option.takes_value && argument.substr(0, size) == option.long_form && argument.size() > size &&
-            argument[size] == '=') {
+        if (option.takes_value && gives_value(argument, option.long_form)) {
             return take_value(option.name, argument.substr(0, size), argv_[next] + size + 1);
         }
     }

@@ -32,6 +32,13 @@ public:
         }
     }
 
+    // The worst kept, once as many are kept as asked for: whatever does not
+    // rank before it is never kept. Null until then.
+    [[nodiscard]] const Candidate* worst_kept() const
+    {
+        return most_ != 0 && kept_.size() == most_ ? &kept_.front() : nullptr;
+    }
+
     // What was kept, best first; the holder is empty after.
     std::vector<Candidate> take()
     {

@@ -107,6 +107,7 @@ std::size_t block_filter::end_if_dull(const word_block& block, std::size_t first
         met_.fill(0);
         stamp_ = 1;
     }
+    const std::uint32_t needed = colours_needed();
     std::uint32_t colours = 0;
     const auto meet = [&](std::size_t word) {
         const std::uint16_t key = colour_key(word_of(block.bytes[word], block.bytes[word + 1]));
@@ -121,10 +122,10 @@ std::size_t block_filter::end_if_dull(const word_block& block, std::size_t first
         const std::size_t last = ends == 0 ? BITS : lowest_bit(ends);
         word_bits changes =
             changes_of(block, k) & ahead & (last == BITS ? ~word_bits{0} : (word_bits{1} << last) - 1);
-        for (; changes != 0 && colours < FEWEST_LISTED_COLOURS; changes &= changes - 1) {
+        for (; changes != 0 && colours < needed; changes &= changes - 1) {
             meet(BITS * k + lowest_bit(changes) + 2);
         }
-        if (colours >= FEWEST_LISTED_COLOURS) {
+        if (colours >= needed) {
             return 0;
         }
         if (ends != 0) {
@@ -132,6 +133,13 @@ std::size_t block_filter::end_if_dull(const word_block& block, std::size_t first
             return end + 2 >= block.held ? 0 : end; // where the bytes held end, it may go on
         }
     }
+}
+
+std::uint32_t block_filter::colours_needed() const
+{
+    const colour_range* worst = kept_.worst_kept();
+    const std::uint32_t to_match_worst = worst == nullptr ? 0 : (worst->score + 99) / 100;
+    return std::max(FEWEST_LISTED_COLOURS, to_match_worst);
 }
 
 word_bits block_filter::changes_of(const word_block& block, std::size_t group)

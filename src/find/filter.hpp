@@ -37,6 +37,10 @@ class block_filter {
 public:
     static constexpr std::size_t AHEAD = 2 * (FEWEST_WORDS - 1);
 
+    // `kept` is what the trackers offer their runs to: once it holds as
+    // many as are asked for, a stretch needs more colours to be handed on.
+    explicit block_filter(const best_ranges& kept) : kept_(kept) {}
+
     // Hands the trackers, one an alignment, the words of `block` that may
     // be part of a range; blocks come in order, each after the last.
     void feed(const word_block& block, std::array<run_tracker, 2>& alignments);
@@ -65,11 +69,16 @@ private:
     static word_bits words_before(std::size_t parity, std::size_t end, std::size_t chunk);
 
     // Where the stretch whose first word is at byte `first` ends (the byte
-    // past its last word's first) if it has fewer than
-    // FEWEST_LISTED_COLOURS colours; 0 if it has them, or may: it goes on
-    // past the bytes held. Its colours are its first word's and each that
-    // its words change to.
+    // past its last word's first) if it has fewer than colours_needed()
+    // colours; 0 if it has them, or may: it goes on past the bytes held.
+    // Its colours are its first word's and each that its words change to.
     std::size_t end_if_dull(const word_block& block, std::size_t first);
+
+    // The fewest colours a stretch must hold for any run within it to be
+    // kept: FEWEST_LISTED_COLOURS, or more once as many ranges are kept as
+    // are asked for, since a run of c colours scores at most 100 c (its
+    // weights are at most 1) and must score at least the worst kept.
+    [[nodiscard]] std::uint32_t colours_needed() const;
 
     // The colour changes of a group, kept for the stretches that follow in
     // the same group.
@@ -82,6 +91,8 @@ private:
                               const std::array<run_tracker, 2>& alignments);
 
     static constexpr std::size_t NO_GROUP = ~std::size_t{0};
+
+    const best_ranges& kept_;
 
     std::vector<word_bits> breaks_;
     std::vector<word_bits> starts_;

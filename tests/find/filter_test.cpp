@@ -61,25 +61,31 @@ std::vector<find::colour_range> every_word_scan(const std::string& file)
     return kept.take();
 }
 
+// Asked for fewer, the scan hands on only stretches with colours enough to
+// beat the worst it keeps: it must still list the best of all.
 TEST(Filter, ScanListsWhatFollowingEveryWordLists)
 {
     std::size_t listed = 0;
     for (const std::string& file : files()) {
-        doubles::failing_source source(file);
-        std::vector<find::colour_range> best;
-        ASSERT_TRUE(find::scan_for_colours(source, ALL, best).done());
-        const std::vector<find::colour_range> expected = every_word_scan(file);
-        ASSERT_EQ(best.size(), expected.size()) << file.size();
-        listed += best.size();
-        for (std::size_t i = 0; i < best.size(); ++i) {
-            EXPECT_EQ(std::tie(best[i].offset, best[i].count, best[i].score),
-                      std::tie(expected[i].offset, expected[i].count, expected[i].score))
-                << file.size() << " line " << i;
-            // Past its count, a preview holds what the tracker last left there.
-            const auto shown =
-                static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(best[i].count, find::PREVIEW_WORDS));
-            EXPECT_TRUE(std::equal(best[i].preview.begin(), best[i].preview.begin() + shown,
-                                   expected[i].preview.begin()));
+        const std::vector<find::colour_range> every = every_word_scan(file);
+        for (const std::size_t most : {ALL, std::size_t{20}, std::size_t{3}}) {
+            doubles::failing_source source(file);
+            std::vector<find::colour_range> best;
+            ASSERT_TRUE(find::scan_for_colours(source, most, best).done());
+            const std::vector<find::colour_range> expected(
+                every.begin(), every.begin() + static_cast<std::ptrdiff_t>(std::min(most, every.size())));
+            ASSERT_EQ(best.size(), expected.size()) << file.size() << " most " << most;
+            listed += most == ALL ? best.size() : 0;
+            for (std::size_t i = 0; i < best.size(); ++i) {
+                EXPECT_EQ(std::tie(best[i].offset, best[i].count, best[i].score),
+                          std::tie(expected[i].offset, expected[i].count, expected[i].score))
+                    << file.size() << " most " << most << " line " << i;
+                // Past its count, a preview holds what the tracker last left there.
+                const auto shown =
+                    static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(best[i].count, find::PREVIEW_WORDS));
+                EXPECT_TRUE(std::equal(best[i].preview.begin(), best[i].preview.begin() + shown,
+                                       expected[i].preview.begin()));
+            }
         }
     }
     EXPECT_GT(listed, 1000U); // the mixed files hold many ranges

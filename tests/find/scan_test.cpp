@@ -115,6 +115,21 @@ TEST(Scan, KeepsAsManyAsAskedBestFirst)
     }
 }
 
+// Once as many are kept as asked for, a stretch is passed over when its
+// colours could not score as high as the worst kept: a palette that
+// outscores it by a little must still be looked at.
+TEST(Scan, ListsAPaletteThatOutscoresTheWorstKeptByLittle)
+{
+    std::vector<std::uint16_t> one_odd = SIXTEEN; // 1,560: one word of 16 with an odd code
+    one_odd[14] = 0x8ad;
+    const std::string file =
+        noise(100, 16) + bytes_of(one_odd) + noise(1000, 17) + bytes_of(SIXTEEN) + noise(99, 18);
+    const std::vector<find::colour_range> best = scan(file, 1);
+    ASSERT_EQ(best.size(), 1U);
+    EXPECT_EQ(best[0].offset, 100 + 32 + 1000U);
+    EXPECT_EQ(best[0].score, 1600U);
+}
+
 TEST(Scan, HandsOnAReadFaultWithWhatCameBefore)
 {
     const std::string file = noise(64, 13) + bytes_of(SIXTEEN) + noise(200000, 14);

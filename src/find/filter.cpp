@@ -102,12 +102,35 @@ word_bits block_filter::words_before(std::size_t parity, std::size_t end, std::s
 
 std::size_t block_filter::end_if_dull(const word_block& block, std::size_t first)
 {
+    const std::size_t end = stretch_end(first);
+    if (end + 2 >= block.held) {
+        return 0; // where the bytes held end, it may go on
+    }
+    const std::uint32_t needed = colours_needed();
+    const std::size_t words = (end - 1 - first) / 2 + 1;
+    // A stretch has no more colours than words.
+    return words < needed || colours_in(block, first, end, needed) < needed ? end : 0;
+}
+
+std::size_t block_filter::stretch_end(std::size_t first) const
+{
+    const word_bits alignment = EVERY_OTHER << (first & 1U);
+    for (std::size_t k = first / BITS, from = first % BITS;; ++k, from = 0) {
+        // The bytes past those held break every stretch.
+        if (const word_bits ends = breaks_[k] & alignment & ~word_bits{0} << from; ends != 0) {
+            return BITS * k + lowest_bit(ends) + 1;
+        }
+    }
+}
+
+std::uint32_t block_filter::colours_in(const word_block& block, std::size_t first, std::size_t end,
+                                       std::uint32_t most)
+{
     // cppcheck-suppress knownConditionTrueFalse ; the stamp wraps, after 2^32 stretches
     if (++stamp_ == 0) { // then no colour may look met
         met_.fill(0);
         stamp_ = 1;
     }
-    const std::uint32_t needed = colours_needed();
     std::uint32_t colours = 0;
     const auto meet = [&](std::size_t word) {
         const std::uint16_t key = colour_key(word_of(block.bytes[word], block.bytes[word + 1]));
@@ -116,23 +139,17 @@ std::size_t block_filter::end_if_dull(const word_block& block, std::size_t first
     };
     meet(first);
     const word_bits alignment = EVERY_OTHER << (first & 1U);
-    for (std::size_t k = first / BITS, from = first % BITS;; ++k, from = 0) {
-        const word_bits ahead = alignment & ~word_bits{0} << from;
-        const word_bits ends = breaks_[k] & ahead;
-        const std::size_t last = ends == 0 ? BITS : lowest_bit(ends);
-        word_bits changes =
-            changes_of(block, k) & ahead & (last == BITS ? ~word_bits{0} : (word_bits{1} << last) - 1);
-        for (; changes != 0 && colours < needed; changes &= changes - 1) {
+    const std::size_t last = end - 1; // its last word, whose change is to the next stretch
+    for (std::size_t k = first / BITS, from = first % BITS; BITS * k < last && colours < most;
+         ++k, from = 0) {
+        const std::size_t below = std::min(BITS, last - BITS * k);
+        word_bits changes = changes_of(block, k) & alignment & ~word_bits{0} << from &
+                            (below == BITS ? ~word_bits{0} : (word_bits{1} << below) - 1);
+        for (; changes != 0 && colours < most; changes &= changes - 1) {
             meet(BITS * k + lowest_bit(changes) + 2);
         }
-        if (colours >= needed) {
-            return 0;
-        }
-        if (ends != 0) {
-            const std::size_t end = BITS * k + last + 1;
-            return end + 2 >= block.held ? 0 : end; // where the bytes held end, it may go on
-        }
     }
+    return colours;
 }
 
 std::uint32_t block_filter::colours_needed() const

@@ -74,6 +74,16 @@ private:
     // Its colours are its first word's and each that its words change to.
     std::size_t end_if_dull(const word_block& block, std::size_t first);
 
+    // The byte past the first of the last word of the stretch whose first
+    // word is at byte `first`, within the bytes held or just past them.
+    [[nodiscard]] std::size_t stretch_end(std::size_t first) const;
+
+    // The colours of the stretch from byte `first` to `end`, counted up to
+    // `most`.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): where it starts, then ends, as end_if_dull has
+    // them
+    std::uint32_t colours_in(const word_block& block, std::size_t first, std::size_t end, std::uint32_t most);
+
     // The fewest colours a stretch must hold for any run within it to be
     // kept: FEWEST_LISTED_COLOURS, or more once as many ranges are kept as
     // are asked for, since a run of c colours scores at most 100 c (its

@@ -14,7 +14,9 @@
   first 3 lines (a line covering at least 75% of its words, as the scan is
   judged: a run of the picture's colours may begin before it).
 - Speed: palfind and palfind --palette on N MiB (default 256) of the
-  corpus repeated, and of random bytes, each against a plain read of the
+  corpus repeated, of corpora of the seeds after it written end to end,
+  none repeated (whose best ranges are not one palette's copies), and of
+  random bytes, each against a plain read of the
   same file (bench/io_floor --to 0), the median of alternating runs; and
   peak memory on 1 KiB and on N MiB.
 """
@@ -107,6 +109,7 @@ def measure_speed(args, build, corpus, d):
     with open(d / "mixed.bin", "wb") as f:
         for offset in range(0, size, len(data)):
             f.write(data[:min(len(data), size - offset)])
+    _write_fresh(args, d / "fresh.bin", size)
     with open(d / "random.bin", "wb") as f:
         for _ in range(args.mib):
             f.write(os.urandom(MIB))
@@ -114,7 +117,7 @@ def measure_speed(args, build, corpus, d):
     gpl = d / "speed.gpl"
     subprocess.run([str(build / "palconv"), "--offset=0", "--count=16", str(d / "mixed.bin"), str(gpl)], check=True)
     figures = {}
-    for name in ("mixed.bin", "random.bin"):
+    for name in SPEED_INPUTS:
         path = str(d / name)
         scan = [palfind, path]
         look = [palfind, f"--palette={gpl}", path]
@@ -125,6 +128,29 @@ def measure_speed(args, build, corpus, d):
         "palette": (peak_memory(build, palfind, f"--palette={gpl}", str(d / "1KiB.bin")),
                     peak_memory(build, palfind, f"--palette={gpl}", str(d / "mixed.bin")))}
     return figures
+
+
+SPEED_INPUTS = {"mixed.bin": "the corpus repeated", "fresh.bin": "corpora none repeated",
+                "random.bin": "random bytes"}
+
+
+def _write_fresh(args, path, size):
+    """`size` bytes of the corpora that the seeds after the scan's write, one
+    after another."""
+    written, seed = 0, args.seed
+    with open(path, "wb") as f:
+        while written < size:
+            seed += 1
+            corpus = path.parent / f"fresh-{seed}"
+            subprocess.run([sys.executable, str(ROOT / "tests" / "find" / "make_corpus.py"), "--seed", str(seed),
+                            "--files", "1000", "--out", str(corpus)], check=True)
+            for name in sorted(n for n in os.listdir(corpus) if n.endswith(".bin")):
+                data = (corpus / name).read_bytes()[:size - written]
+                f.write(data)
+                written += len(data)
+            for name in os.listdir(corpus):
+                (corpus / name).unlink()
+            corpus.rmdir()
 
 
 def _quiet(command):
@@ -161,9 +187,8 @@ def print_rows(args, f):
     print(f"| --palette, each palette of 16 split 8 and 8: both pieces, first | {p['split_found']} of {p['split']} |")
     print(f"| --palette, a 256 x 256 picture in each palette's colours: the palette among the first 3 lines | "
           f"{p['pictures']} of {p['planted']} |")
-    for name in ("mixed.bin", "random.bin"):
+    for name, what in SPEED_INPUTS.items():
         scan, look, read = f["speed"][name]
-        what = "the corpus repeated" if name == "mixed.bin" else "random bytes"
         print(f"| palfind, {args.mib} MiB of {what}: palfind / read (median of {args.pairs} pairs) | "
               f"{scan * 1000:.0f} ms / {read * 1000:.0f} ms = {scan / read:.1f} |")
         print(f"| palfind --palette, {args.mib} MiB of {what}: palfind / read | "

@@ -56,9 +56,14 @@ void block_filter::mark_long(std::size_t groups)
         const word_bits next_pairs = down(breaks(k + 2), breaks(k + 3), 2);
         const word_bits next_fours = down(pairs, next_pairs, 4);
         const word_bits next_starts = ~down(fours, next_fours, 2);
-        const word_bits next_twos = up(next_starts, starts, 2);
-        const word_bits next_sixes = up(next_twos, twos, 4);
-        const word_bits inside = up(next_sixes, sixes, 4);
+        word_bits next_twos = 0;
+        word_bits next_sixes = 0;
+        word_bits inside = 0;
+        if ((next_starts | starts >> (BITS - AHEAD)) != 0) { // else all three are 0
+            next_twos = up(next_starts, starts, 2);
+            next_sixes = up(next_twos, twos, 4);
+            inside = up(next_sixes, sixes, 4);
+        }
         starts_[k + 1] = next_starts;
         long_[k + 1] = inside;
         goes_on_[k + 1] = inside & ~breaks_[k];

@@ -33,8 +33,10 @@ __attribute__((target("avx2"))) word_bits high_nibbles_avx2(__m256i bytes)
 // differ in their colour.
 __attribute__((target("avx2"))) word_bits colours_differ_avx2(const std::uint8_t* bytes)
 {
-    const __m256i lows = _mm256_and_si256(_mm256_xor_si256(load32(bytes), load32(bytes + 2)), broadcast32(0xEE));
-    const __m256i highs = _mm256_and_si256(_mm256_xor_si256(load32(bytes + 1), load32(bytes + 3)), broadcast32(0x0E));
+    const __m256i lows =
+        _mm256_and_si256(_mm256_xor_si256(load32(bytes), load32(bytes + 2)), broadcast32(0xEE));
+    const __m256i highs =
+        _mm256_and_si256(_mm256_xor_si256(load32(bytes + 1), load32(bytes + 3)), broadcast32(0x0E));
     const __m256i same = _mm256_cmpeq_epi8(_mm256_or_si256(lows, highs), _mm256_setzero_si256());
     return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(same));
 }

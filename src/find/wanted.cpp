@@ -149,12 +149,12 @@ void wanted_colours::mark_by(kernel way, const std::uint8_t* bytes, std::size_t 
 void wanted_colours::mark(const std::uint8_t* bytes, std::size_t held, word_bits* marks,
                           std::size_t groups) const
 {
-    const vector_support here = processor_vectors();
-    const kernel widest = here.avx512vbmi ? kernel::avx512
-                          : here.avx2     ? kernel::avx2
-                          : marks_by(kernel::sse) ? kernel::sse
-                                                  : kernel::portable;
-    mark_by(widest, bytes, held, marks, groups);
+    for (const kernel way : {kernel::avx512, kernel::avx2, kernel::sse}) { // the widest first
+        if (marks_by(way)) {
+            return mark_by(way, bytes, held, marks, groups);
+        }
+    }
+    mark_by(kernel::portable, bytes, held, marks, groups);
 }
 
 } // namespace find

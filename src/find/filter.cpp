@@ -43,15 +43,15 @@ void block_filter::mark_long(std::size_t groups)
     const auto down = [](word_bits bits, word_bits next, unsigned step) {
         return bits | bits >> step | next << (BITS - step);
     };
-    const auto up = [](word_bits bits, word_bits last, unsigned step) {
+    const auto upward = [](word_bits bits, word_bits last, unsigned step) {
         return bits | bits << step | last >> (BITS - step);
     };
-    const auto breaks = [&](std::size_t k) { return k <= groups ? breaks_[k] : 0; };
+    const auto breaks = [&](std::size_t group) { return group <= groups ? breaks_[group] : 0; };
     word_bits pairs = down(breaks(1), breaks(2), 2);
     word_bits fours = down(down(breaks(0), breaks(1), 2), pairs, 4);
     word_bits starts = carried_starts_;
-    word_bits twos = up(starts, 0, 2);
-    word_bits sixes = up(twos, 0, 4);
+    word_bits twos = upward(starts, 0, 2);
+    word_bits sixes = upward(twos, 0, 4);
     for (std::size_t k = 0; k < groups; ++k) {
         const word_bits next_pairs = down(breaks(k + 2), breaks(k + 3), 2);
         const word_bits next_fours = down(pairs, next_pairs, 4);
@@ -60,9 +60,9 @@ void block_filter::mark_long(std::size_t groups)
         word_bits next_sixes = 0;
         word_bits inside = 0;
         if ((next_starts | starts >> (BITS - AHEAD)) != 0) { // else all three are 0
-            next_twos = up(next_starts, starts, 2);
-            next_sixes = up(next_twos, twos, 4);
-            inside = up(next_sixes, sixes, 4);
+            next_twos = upward(next_starts, starts, 2);
+            next_sixes = upward(next_twos, twos, 4);
+            inside = upward(next_sixes, sixes, 4);
         }
         starts_[k + 1] = next_starts;
         long_[k + 1] = inside;

@@ -44,8 +44,8 @@ vector_support ask_processor()
     }
     __cpuid_count(7, 0, eax, ebx, ecx, edx);
     const bool zmm = (state & ZMM_STATE) == ZMM_STATE && (ebx & bit_AVX512F) != 0;
-    const bool bw = zmm && (ebx & bit_AVX512BW) != 0;
-    return {(ebx & bit_AVX2) != 0, bw, bw && (ecx & bit_AVX512VBMI) != 0};
+    const bool avx512bw = zmm && (ebx & bit_AVX512BW) != 0;
+    return {(ebx & bit_AVX2) != 0, avx512bw, avx512bw && (ecx & bit_AVX512VBMI) != 0};
 }
 #else
 vector_support ask_processor()

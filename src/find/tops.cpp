@@ -149,11 +149,7 @@ bool marks_tops_by(kernel way)
     case kernel::portable:
         return true;
     case kernel::sse:
-#ifdef PALCONV_FIND_SSE2
-        return true;
-#else
-        return false;
-#endif
+        return differ_narrow != differ_portable;
     case kernel::avx2:
         return here.avx2;
     case kernel::avx512:

@@ -149,12 +149,8 @@ void wanted_colours::mark_by(kernel way, const std::uint8_t* bytes, std::size_t 
 void wanted_colours::mark(const std::uint8_t* bytes, std::size_t held, word_bits* marks,
                           std::size_t groups) const
 {
-    for (const kernel way : {kernel::avx512, kernel::avx2, kernel::sse}) { // the widest first
-        if (marks_by(way)) {
-            return mark_by(way, bytes, held, marks, groups);
-        }
-    }
-    mark_by(kernel::portable, bytes, held, marks, groups);
+    // The widest that runs here: at the narrowest, the portable loop.
+    mark_by(*std::find_if(KERNELS.rbegin(), KERNELS.rend(), marks_by), bytes, held, marks, groups);
 }
 
 } // namespace find

@@ -25,16 +25,19 @@ public:
     window_starts(const colour_set& wanted, std::size_t window) : wanted_(wanted), window_(window) {}
 
     // Marks the starts among the block's first `groups` groups of words.
+    // By doubling: where runs of 2, 4 ... wanted words start, up to the
+    // largest power of two within `window`, then where such a run and one
+    // that ends at the window's last word both start.
     void mark(const word_block& block, std::size_t groups)
     {
         marks_.resize(groups + 1);
         wanted_.mark(block.bytes, block.held, marks_.data(), groups + 1);
-        for (std::size_t k = 0; k < groups; ++k) {
-            word_bits all = marks_[k];
-            for (std::size_t step = 2; step < 2 * window_; step += 2) {
-                all &= marks_[k] >> step | marks_[k + 1] << (BITS - step);
-            }
-            marks_[k] = all;
+        std::size_t run = 1;
+        for (; 2 * run <= window_; run *= 2) {
+            keep_with_bits_on(2 * run);
+        }
+        if (window_ > run) {
+            keep_with_bits_on(2 * (window_ - run));
         }
     }
 
@@ -42,6 +45,18 @@ public:
     [[nodiscard]] word_bits of_group(std::size_t group) const { return marks_[group]; }
 
 private:
+    // Keeps each mark where the mark `step` bits on is set too, `step`
+    // below 64. Each group's marks need at most 2 * window_ bits of the
+    // next group's (window_ being at most 32), so the last takes none.
+    void keep_with_bits_on(std::size_t step)
+    {
+        const std::size_t last = marks_.size() - 1;
+        for (std::size_t k = 0; k < last; ++k) {
+            marks_[k] &= marks_[k] >> step | marks_[k + 1] << (BITS - step);
+        }
+        marks_[last] &= marks_[last] >> step;
+    }
+
     wanted_colours wanted_;
     std::size_t window_;
     std::vector<word_bits> marks_;
@@ -86,6 +101,9 @@ result follow_both(byte_source& file, const colour_set& wanted, std::size_t wind
             const std::size_t chunk = BITS * k;
             const std::size_t count = std::min(BITS, block.starts - chunk);
             const word_bits here = starts.of_group(k);
+            if (here == 0 && alignments[0].idle() && alignments[1].idle()) {
+                continue; // neither takes a word of this group
+            }
             for (std::size_t first = 0; first < 2; ++first) {
                 const std::size_t alignment = (block.offset + chunk + first) & 1U;
                 const word_bits of_alignment = here & EVERY_OTHER << first;

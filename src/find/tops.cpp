@@ -1,5 +1,7 @@
 #include "tops.hpp"
 
+#include "tops_avx.hpp"
+
 #include <algorithm>
 
 #if defined(__SSE2__) && !defined(PALCONV_PORTABLE_ONLY)
@@ -16,9 +18,6 @@ namespace {
 constexpr std::uint8_t TOP_BITS = 0xF0;
 constexpr std::uint8_t LOW_COLOUR_BITS = 0xEE;
 constexpr std::uint8_t HIGH_COLOUR_BITS = 0x0E;
-
-// Bytes a group reads: the two words at each of its 64 bytes.
-constexpr std::size_t GROUP_READS = BITS + 3;
 
 // Whether the words at byte i and two bytes on differ under `low` in their
 // low bytes or `high` in their high bytes, one byte at a time, `held`
@@ -103,44 +102,107 @@ word_bits differ_sse2(const std::uint8_t* bytes, std::uint8_t low, std::uint8_t 
 template <word_bits (*Group)(const std::uint8_t*, std::uint8_t, std::uint8_t)>
 word_bits differ_with(const std::uint8_t* bytes, std::size_t held, std::uint8_t low, std::uint8_t high)
 {
-    return GROUP_READS <= held ? Group(bytes, low, high) : differ_one_by_one(bytes, held, low, high);
+    return TOPS_READS <= held ? Group(bytes, low, high) : differ_one_by_one(bytes, held, low, high);
 }
 
+// Marks groups `from` to `groups` group by group.
 template <word_bits (*Group)(const std::uint8_t*, std::uint8_t, std::uint8_t)>
-void mark_breaks_with(const std::uint8_t* bytes, std::size_t held, word_bits* breaks, std::size_t groups)
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the first group, then the end, as in a loop
+void mark_breaks_with(const std::uint8_t* bytes, std::size_t held, word_bits* breaks, std::size_t from,
+                      std::size_t groups)
 {
-    for (std::size_t k = 0; k < groups; ++k) {
+    for (std::size_t k = from; k < groups; ++k) {
         const std::size_t first = std::min(held, BITS * k); // groups past the bytes held have no words
         breaks[k] = differ_with<Group>(bytes + first, held - first, 0, TOP_BITS);
     }
 }
 
 #ifdef PALCONV_FIND_SSE2
-constexpr auto differ_fast = differ_sse2;
+constexpr auto differ_narrow = differ_sse2;
 #else
-constexpr auto differ_fast = differ_portable;
+constexpr auto differ_narrow = differ_portable;
 #endif
+
+// The widest kernel here, asked once and then known.
+kernel widest()
+{
+    const vector_support here = processor_vectors();
+    if (here.avx512bw) {
+        return kernel::avx512;
+    }
+    if (here.avx2) {
+        return kernel::avx2;
+    }
+#ifdef PALCONV_FIND_SSE2
+    return kernel::sse;
+#else
+    return kernel::portable;
+#endif
+}
 
 } // namespace
 
-void mark_breaks_portable(const std::uint8_t* bytes, std::size_t held, word_bits* breaks, std::size_t groups)
+bool marks_tops_by(kernel way)
 {
-    mark_breaks_with<differ_portable>(bytes, held, breaks, groups);
+    const vector_support here = processor_vectors();
+    switch (way) {
+    case kernel::portable:
+        return true;
+    case kernel::sse:
+        return differ_narrow != differ_portable;
+    case kernel::avx2:
+        return here.avx2;
+    case kernel::avx512:
+        return here.avx512bw;
+    }
+    return false;
+}
+
+void mark_breaks_by(kernel way, const std::uint8_t* bytes, std::size_t held, word_bits* breaks,
+                    std::size_t groups)
+{
+    switch (way) {
+    case kernel::portable:
+        return mark_breaks_with<differ_portable>(bytes, held, breaks, 0, groups);
+#ifdef PALCONV_FIND_X86_KERNELS
+    case kernel::avx2:
+        mark_breaks_avx2(bytes, held, breaks, groups);
+        return mark_breaks_with<differ_narrow>(bytes, held, breaks, whole_groups(held, groups), groups);
+    case kernel::avx512:
+        mark_breaks_avx512(bytes, held, breaks, groups);
+        return mark_breaks_with<differ_narrow>(bytes, held, breaks, whole_groups(held, groups), groups);
+#endif
+    default:
+        return mark_breaks_with<differ_narrow>(bytes, held, breaks, 0, groups);
+    }
 }
 
 void mark_breaks(const std::uint8_t* bytes, std::size_t held, word_bits* breaks, std::size_t groups)
 {
-    mark_breaks_with<differ_fast>(bytes, held, breaks, groups);
+    mark_breaks_by(widest(), bytes, held, breaks, groups);
 }
 
-word_bits colour_changes_portable(const std::uint8_t* bytes, std::size_t held)
+word_bits colour_changes_by(kernel way, const std::uint8_t* bytes, std::size_t held)
 {
-    return differ_with<differ_portable>(bytes, held, LOW_COLOUR_BITS, HIGH_COLOUR_BITS);
+    switch (way) {
+    case kernel::portable:
+        return differ_with<differ_portable>(bytes, held, LOW_COLOUR_BITS, HIGH_COLOUR_BITS);
+#ifdef PALCONV_FIND_X86_KERNELS
+    case kernel::avx2:
+        return TOPS_READS <= held ? colour_changes_avx2(bytes)
+                                  : differ_one_by_one(bytes, held, LOW_COLOUR_BITS, HIGH_COLOUR_BITS);
+    case kernel::avx512:
+        return TOPS_READS <= held ? colour_changes_avx512(bytes)
+                                  : differ_one_by_one(bytes, held, LOW_COLOUR_BITS, HIGH_COLOUR_BITS);
+#endif
+    default:
+        return differ_with<differ_narrow>(bytes, held, LOW_COLOUR_BITS, HIGH_COLOUR_BITS);
+    }
 }
 
 word_bits colour_changes(const std::uint8_t* bytes, std::size_t held)
 {
-    return differ_with<differ_fast>(bytes, held, LOW_COLOUR_BITS, HIGH_COLOUR_BITS);
+    return colour_changes_by(widest(), bytes, held);
 }
 
 } // namespace find

@@ -1,8 +1,11 @@
 // How each word of a block stands to the word two bytes on, a bit a word,
-// for the scan's filter: with SSE2 where the build targets it, and a
-// portable loop everywhere, which the tests hold to the same bits.
+// for the scan's filter: with AVX-512BW or AVX2 where the processor has
+// them, SSE2 where the build targets it, and a portable loop everywhere,
+// which the tests hold to the same bits.
 #ifndef PALCONV_FIND_TOPS_HPP
 #define PALCONV_FIND_TOPS_HPP
+
+#include "kernels.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +17,8 @@ using word_bits = std::uint64_t;
 constexpr std::size_t BITS = 64;
 // The words of one alignment among 64: shifted up one, of the other.
 constexpr word_bits EVERY_OTHER = 0x5555555555555555U;
+// Bytes that a group's marks read: the two words at each of its 64 bytes.
+constexpr std::size_t TOPS_READS = BITS + 3;
 
 // The index of the lowest bit set in `bits`, which is not 0.
 inline unsigned lowest_bit(word_bits bits)
@@ -40,9 +45,13 @@ void mark_breaks(const std::uint8_t* bytes, std::size_t held, word_bits* breaks,
 // either is not whole.
 word_bits colour_changes(const std::uint8_t* bytes, std::size_t held);
 
-// The same by the portable loops alone.
-void mark_breaks_portable(const std::uint8_t* bytes, std::size_t held, word_bits* breaks, std::size_t groups);
-word_bits colour_changes_portable(const std::uint8_t* bytes, std::size_t held);
+// Whether this build and processor can mark by `way`.
+bool marks_tops_by(kernel way);
+
+// The same by `way`, which marks_tops_by allows.
+void mark_breaks_by(kernel way, const std::uint8_t* bytes, std::size_t held, word_bits* breaks,
+                    std::size_t groups);
+word_bits colour_changes_by(kernel way, const std::uint8_t* bytes, std::size_t held);
 
 } // namespace find
 

@@ -2,6 +2,7 @@
 
 #include "colours.hpp"
 #include "ssse3.hpp"
+#include "wanted_avx.hpp"
 #include "words.hpp"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ word_bits marks_one_by_one(const std::array<bool, 1U << 12U>& by_low_bits, const
 
 #ifdef PALCONV_SSSE3_KERNEL
 // Bytes a group reads: the words at its 64 bytes, the last word's high byte.
-constexpr std::size_t GROUP_READS = BITS + 1;
+constexpr std::size_t SSSE3_READS = BITS + 1;
 
 // The levels of a byte's two codes, or of one, three bits each.
 __attribute__((target("ssse3"))) __m128i level(__m128i bytes, int shift)
@@ -94,10 +95,52 @@ wanted_colours::wanted_colours(const colour_set& wanted)
     }
 }
 
-void wanted_colours::mark_portable(const std::uint8_t* bytes, std::size_t held, word_bits* marks,
-                                   std::size_t groups) const
+bool wanted_colours::marks_by(kernel way)
 {
-    for (std::size_t k = 0; k < groups; ++k) {
+    const vector_support here = processor_vectors();
+    switch (way) {
+    case kernel::portable:
+        return true;
+    case kernel::sse:
+#ifdef PALCONV_SSSE3_KERNEL
+        return have_ssse3;
+#else
+        return false;
+#endif
+    case kernel::avx2:
+        return here.avx2;
+    case kernel::avx512:
+        return here.avx512vbmi;
+    }
+    return false;
+}
+
+void wanted_colours::mark_by(kernel way, const std::uint8_t* bytes, std::size_t held, word_bits* marks,
+                             std::size_t groups) const
+{
+    std::size_t from = 0; // the first group that the portable loop marks
+    switch (way) {
+#ifdef PALCONV_SSSE3_KERNEL
+    case kernel::sse:
+        for (; from < groups && BITS * from + SSSE3_READS <= held; ++from) {
+            marks[from] = group_marks_ssse3(bytes + BITS * from, by_blue_green_.data());
+        }
+        break;
+#endif
+#ifdef PALCONV_FIND_X86_KERNELS
+    case kernel::avx2:
+        mark_wanted_avx2(bytes, held, by_blue_green_.data(), marks, groups);
+        from = whole_wanted_groups(held, groups);
+        break;
+    case kernel::avx512:
+        mark_wanted_avx512(bytes, held, by_blue_green_.data(), marks, groups);
+        from = whole_wanted_groups(held, groups);
+        break;
+#endif
+    default:
+        break;
+    }
+    for (std::size_t k = from; k < groups; ++k) {
         const std::size_t first = std::min(held, BITS * k); // groups past the bytes held have no words
         marks[k] = marks_one_by_one(by_low_bits_, bytes + first, held - first);
     }
@@ -106,18 +149,8 @@ void wanted_colours::mark_portable(const std::uint8_t* bytes, std::size_t held, 
 void wanted_colours::mark(const std::uint8_t* bytes, std::size_t held, word_bits* marks,
                           std::size_t groups) const
 {
-#ifdef PALCONV_SSSE3_KERNEL
-    if (have_ssse3) {
-        for (std::size_t k = 0; k < groups; ++k) {
-            const std::size_t first = std::min(held, BITS * k);
-            marks[k] = first + GROUP_READS <= held
-                           ? group_marks_ssse3(bytes + first, by_blue_green_.data())
-                           : marks_one_by_one(by_low_bits_, bytes + first, held - first);
-        }
-        return;
-    }
-#endif
-    mark_portable(bytes, held, marks, groups);
+    // The widest that runs here: at the narrowest, the portable loop.
+    mark_by(*std::find_if(KERNELS.rbegin(), KERNELS.rend(), marks_by), bytes, held, marks, groups);
 }
 
 } // namespace find

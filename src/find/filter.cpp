@@ -188,7 +188,7 @@ word_bits block_filter::changes_of(const word_block& block, std::size_t group)
 {
     if (changes_group_ != group) {
         changes_group_ = group;
-        changes_ = colour_changes(block.bytes + BITS * group, block.held - BITS * group);
+        changes_ = colour_changes_by(changes_by_, block.bytes + BITS * group, block.held - BITS * group);
     }
     return changes_;
 }

@@ -39,7 +39,7 @@ public:
 
     // `kept` is what the trackers offer their runs to: once it holds as
     // many as are asked for, a stretch needs more colours to be handed on.
-    explicit block_filter(const best_ranges& kept) : kept_(kept) {}
+    explicit block_filter(const best_ranges& kept) : kept_(kept), changes_by_(widest_tops_kernel()) {}
 
     // Hands the trackers, one an alignment, the words of `block` that may
     // be part of a range; blocks come in order, each after the last.
@@ -103,6 +103,7 @@ private:
     static constexpr std::size_t NO_GROUP = ~std::size_t{0};
 
     const best_ranges& kept_;
+    kernel changes_by_;
 
     std::vector<word_bits> breaks_;
     std::vector<word_bits> starts_;

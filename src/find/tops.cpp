@@ -123,8 +123,9 @@ constexpr auto differ_narrow = differ_sse2;
 constexpr auto differ_narrow = differ_portable;
 #endif
 
-// The widest kernel here, asked once and then known.
-kernel widest()
+} // namespace
+
+kernel widest_tops_kernel()
 {
     const vector_support here = processor_vectors();
     if (here.avx512bw) {
@@ -139,8 +140,6 @@ kernel widest()
     return kernel::portable;
 #endif
 }
-
-} // namespace
 
 bool marks_tops_by(kernel way)
 {
@@ -179,7 +178,7 @@ void mark_breaks_by(kernel way, const std::uint8_t* bytes, std::size_t held, wor
 
 void mark_breaks(const std::uint8_t* bytes, std::size_t held, word_bits* breaks, std::size_t groups)
 {
-    mark_breaks_by(widest(), bytes, held, breaks, groups);
+    mark_breaks_by(widest_tops_kernel(), bytes, held, breaks, groups);
 }
 
 word_bits colour_changes_by(kernel way, const std::uint8_t* bytes, std::size_t held)
@@ -202,7 +201,7 @@ word_bits colour_changes_by(kernel way, const std::uint8_t* bytes, std::size_t h
 
 word_bits colour_changes(const std::uint8_t* bytes, std::size_t held)
 {
-    return colour_changes_by(widest(), bytes, held);
+    return colour_changes_by(widest_tops_kernel(), bytes, held);
 }
 
 } // namespace find

@@ -45,6 +45,10 @@ void mark_breaks(const std::uint8_t* bytes, std::size_t held, word_bits* breaks,
 // either is not whole.
 word_bits colour_changes(const std::uint8_t* bytes, std::size_t held);
 
+// The widest kernel that marks here, asked of the processor once; a
+// caller in a loop asks once before it.
+kernel widest_tops_kernel();
+
 // Whether this build and processor can mark by `way`.
 bool marks_tops_by(kernel way);
 

@@ -132,25 +132,26 @@ PALCONV_AVX2 std::size_t mark_stretches_avx2(const word_bits* breaks, std::size_
 PALCONV_AVX512 std::size_t mark_stretches_avx512(const word_bits* breaks, std::size_t groups,
                                                  const stretch_marks& marks)
 {
-    __m512i before = _mm512_set1_epi64(static_cast<long long>(marks.starts[0]));
-    word_bits live = 0; // of the groups since the last word of marks.live
+    const stretch_marks into = marks; // held apart from what the stores may change
+    __m512i before = _mm512_set1_epi64(static_cast<long long>(into.starts[0]));
+    word_bits live = 0; // of the groups since the last word of into.live
     std::size_t k = 0;
     for (; k + 8 <= groups; k += 8) {
         const __m512i here = load8(breaks + k);
         const __m512i starts = starts8(here, load8(breaks + k + 1));
         const __m512i words = long_words8(starts, _mm512_maskz_alignr_epi64(EVERY_LANE, starts, before, 7));
-        store8(marks.starts + k + 1, starts);
-        store8(marks.long_words + k + 1, words);
-        store8(marks.goes_on + k + 1, _mm512_maskz_andnot_epi64(EVERY_LANE, here, words));
+        store8(into.starts + k + 1, starts);
+        store8(into.long_words + k + 1, words);
+        store8(into.goes_on + k + 1, _mm512_maskz_andnot_epi64(EVERY_LANE, here, words));
         live |= word_bits{_mm512_test_epi64_mask(words, words)} << (k % BITS);
         if ((k + 8) % BITS == 0) {
-            marks.live[k / BITS] |= live;
+            into.live[k / BITS] |= live;
             live = 0;
         }
         before = starts;
     }
     if (k % BITS != 0) {
-        marks.live[k / BITS] |= live;
+        into.live[k / BITS] |= live;
     }
     return k;
 }

@@ -102,29 +102,30 @@ PALCONV_AVX512 __m512i long_words8(__m512i starts, __m512i last)
 PALCONV_AVX2 std::size_t mark_stretches_avx2(const word_bits* breaks, std::size_t groups,
                                              const stretch_marks& marks)
 {
+    const stretch_marks into = marks;                // held apart from what the stores may change
     constexpr int TURN_UP = _MM_SHUFFLE(2, 1, 0, 3); // each lane to the next, the highest to the lowest
-    __m256i turned = _mm256_set1_epi64x(static_cast<long long>(marks.starts[0]));
-    word_bits live = 0; // of the groups since the last word of marks.live
+    __m256i turned = _mm256_set1_epi64x(static_cast<long long>(into.starts[0]));
+    word_bits live = 0; // of the groups since the last word of into.live
     std::size_t k = 0;
     for (; k + 4 <= groups; k += 4) {
         const __m256i here = load4(breaks + k);
         const __m256i starts = starts4(here, load4(breaks + k + 1));
         const __m256i turned_here = _mm256_permute4x64_epi64(starts, TURN_UP);
         const __m256i words = long_words4(starts, _mm256_blend_epi32(turned_here, turned, 0x03));
-        store4(marks.starts + k + 1, starts);
-        store4(marks.long_words + k + 1, words);
-        store4(marks.goes_on + k + 1, _mm256_andnot_si256(here, words));
+        store4(into.starts + k + 1, starts);
+        store4(into.long_words + k + 1, words);
+        store4(into.goes_on + k + 1, _mm256_andnot_si256(here, words));
         const __m256i none = _mm256_cmpeq_epi64(words, _mm256_setzero_si256());
         const auto empty = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(none)));
         live |= word_bits{~empty & 0xFU} << (k % BITS);
         if ((k + 4) % BITS == 0) {
-            marks.live[k / BITS] |= live;
+            into.live[k / BITS] |= live;
             live = 0;
         }
         turned = turned_here;
     }
     if (k % BITS != 0) {
-        marks.live[k / BITS] |= live;
+        into.live[k / BITS] |= live;
     }
     return k;
 }

@@ -36,14 +36,14 @@ word_bits long_words_of(word_bits starts, word_bits last)
 
 } // namespace
 
-void mark_stretch_group(const word_bits* breaks, std::size_t k, const stretch_marks& marks)
+void mark_stretch_group(const word_bits* breaks, std::size_t group, const stretch_marks& marks)
 {
-    const word_bits starts = starts_of(breaks[k], breaks[k + 1]);
-    const word_bits words = long_words_of(starts, marks.starts[k]);
-    marks.starts[k + 1] = starts;
-    marks.long_words[k + 1] = words;
-    marks.goes_on[k + 1] = words & ~breaks[k];
-    marks.live[k / BITS] |= word_bits{words != 0 ? 1U : 0U} << (k % BITS);
+    const word_bits starts = starts_of(breaks[group], breaks[group + 1]);
+    const word_bits words = long_words_of(starts, marks.starts[group]);
+    marks.starts[group + 1] = starts;
+    marks.long_words[group + 1] = words;
+    marks.goes_on[group + 1] = words & ~breaks[group];
+    marks.live[group / BITS] |= word_bits{words != 0 ? 1U : 0U} << (group % BITS);
 }
 
 bool marks_stretches_by(kernel way)

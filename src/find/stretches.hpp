@@ -37,9 +37,9 @@ bool marks_stretches_by(kernel way);
 // The same by `way`, which marks_stretches_by allows.
 void mark_stretches_by(kernel way, const word_bits* breaks, std::size_t groups, const stretch_marks& marks);
 
-// Marks group k alone, as mark_stretches does, once starts[k] is marked;
-// live[k / 64] keeps its other bits.
-void mark_stretch_group(const word_bits* breaks, std::size_t k, const stretch_marks& marks);
+// Marks group `group` alone, as mark_stretches does, once the starts of
+// the group before are marked; its word of live keeps its other bits.
+void mark_stretch_group(const word_bits* breaks, std::size_t group, const stretch_marks& marks);
 
 } // namespace find
 

@@ -102,10 +102,11 @@ PALCONV_AVX512 __m512i long_words8(__m512i starts, __m512i last)
 PALCONV_AVX2 std::size_t mark_stretches_avx2(const word_bits* breaks, std::size_t groups,
                                              const stretch_marks& marks)
 {
-    const stretch_marks into = marks;                // held apart from what the stores may change
-    constexpr int TURN_UP = _MM_SHUFFLE(2, 1, 0, 3); // each lane to the next, the highest to the lowest
+    // Each lane to the next, the highest to the lowest.
+    constexpr int TURN_UP = _MM_SHUFFLE(2, 1, 0, 3);
+    const stretch_marks into = marks; // its pointers held apart from what the stores change
     __m256i turned = _mm256_set1_epi64x(static_cast<long long>(into.starts[0]));
-    word_bits live = 0; // of the groups since the last word of into.live
+    word_bits live = 0; // of the groups since the last word of marks.live
     std::size_t k = 0;
     for (; k + 4 <= groups; k += 4) {
         const __m256i here = load4(breaks + k);
@@ -119,13 +120,13 @@ PALCONV_AVX2 std::size_t mark_stretches_avx2(const word_bits* breaks, std::size_
         const auto empty = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(none)));
         live |= word_bits{~empty & 0xFU} << (k % BITS);
         if ((k + 4) % BITS == 0) {
-            into.live[k / BITS] |= live;
+            marks.live[k / BITS] |= live;
             live = 0;
         }
         turned = turned_here;
     }
     if (k % BITS != 0) {
-        into.live[k / BITS] |= live;
+        marks.live[k / BITS] |= live;
     }
     return k;
 }
@@ -133,9 +134,9 @@ PALCONV_AVX2 std::size_t mark_stretches_avx2(const word_bits* breaks, std::size_
 PALCONV_AVX512 std::size_t mark_stretches_avx512(const word_bits* breaks, std::size_t groups,
                                                  const stretch_marks& marks)
 {
-    const stretch_marks into = marks; // held apart from what the stores may change
+    const stretch_marks into = marks; // its pointers held apart from what the stores change
     __m512i before = _mm512_set1_epi64(static_cast<long long>(into.starts[0]));
-    word_bits live = 0; // of the groups since the last word of into.live
+    word_bits live = 0; // of the groups since the last word of marks.live
     std::size_t k = 0;
     for (; k + 8 <= groups; k += 8) {
         const __m512i here = load8(breaks + k);
@@ -146,13 +147,13 @@ PALCONV_AVX512 std::size_t mark_stretches_avx512(const word_bits* breaks, std::s
         store8(into.goes_on + k + 1, _mm512_maskz_andnot_epi64(EVERY_LANE, here, words));
         live |= word_bits{_mm512_test_epi64_mask(words, words)} << (k % BITS);
         if ((k + 8) % BITS == 0) {
-            into.live[k / BITS] |= live;
+            marks.live[k / BITS] |= live;
             live = 0;
         }
         before = starts;
     }
     if (k % BITS != 0) {
-        into.live[k / BITS] |= live;
+        marks.live[k / BITS] |= live;
     }
     return k;
 }

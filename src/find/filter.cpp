@@ -14,14 +14,10 @@ void block_filter::feed(const word_block& block, std::array<run_tracker, 2>& ali
     mark_long(groups);
     skipped_to_ = {};
     changes_group_ = NO_GROUP;
-    for (std::size_t k = 0; k < groups; ++k) {
-        const std::size_t chunk = BITS * k;
-        const std::size_t count = std::min(BITS, block.starts - chunk);
-        const word_bits fed = long_[k + 1] & (count == BITS ? ~word_bits{0} : (word_bits{1} << count) - 1);
-        if (fed == 0 || skips_padding(block.bytes, chunk, count, fed & breaks_[k], alignments)) {
-            continue;
+    for (std::size_t word = 0; word < live_.size(); ++word) {
+        for (word_bits live = live_[word]; live != 0; live &= live - 1) {
+            feed_group(block, BITS * word + lowest_bit(live), alignments);
         }
-        feed_bits(block, k, fed, alignments);
     }
     // What the next block's first words need of this one's last.
     carried_starts_ = bits_before(starts_, block.starts);
@@ -33,45 +29,20 @@ void block_filter::mark_long(std::size_t groups)
     starts_.resize(groups + 1);
     long_.resize(groups + 1);
     goes_on_.resize(groups + 1);
+    live_.resize((groups + BITS - 1) / BITS);
     starts_[0] = carried_starts_;
     goes_on_[0] = carried_goes_on_;
-    // By doubling, as bits of one row from group to group: a break among
-    // the words 0 and 2 bytes on, then 0-6, then 0-8; a start among those
-    // 0-2 bytes back, then 0-6, then 0-10. Each takes at most 10 bits of
-    // the group beside, so bits of groups further on are never needed.
-    static_assert(AHEAD == 10);
-    const auto down = [](word_bits bits, word_bits next, unsigned step) {
-        return bits | bits >> step | next << (BITS - step);
-    };
-    const auto upward = [](word_bits bits, word_bits last, unsigned step) {
-        return bits | bits << step | last >> (BITS - step);
-    };
-    const auto breaks = [&](std::size_t group) { return group <= groups ? breaks_[group] : 0; };
-    word_bits pairs = down(breaks(1), breaks(2), 2);
-    word_bits fours = down(down(breaks(0), breaks(1), 2), pairs, 4);
-    word_bits starts = carried_starts_;
-    word_bits twos = upward(starts, 0, 2);
-    word_bits sixes = upward(twos, 0, 4);
-    for (std::size_t k = 0; k < groups; ++k) {
-        const word_bits next_pairs = down(breaks(k + 2), breaks(k + 3), 2);
-        const word_bits next_fours = down(pairs, next_pairs, 4);
-        const word_bits next_starts = ~down(fours, next_fours, 2);
-        word_bits next_twos = 0;
-        word_bits next_sixes = 0;
-        word_bits inside = 0;
-        if ((next_starts | starts >> (BITS - AHEAD)) != 0) { // else all three are 0
-            next_twos = upward(next_starts, starts, 2);
-            next_sixes = upward(next_twos, twos, 4);
-            inside = upward(next_sixes, sixes, 4);
-        }
-        starts_[k + 1] = next_starts;
-        long_[k + 1] = inside;
-        goes_on_[k + 1] = inside & ~breaks_[k];
-        pairs = next_pairs;
-        fours = next_fours;
-        starts = next_starts;
-        twos = next_twos;
-        sixes = next_sixes;
+    mark_stretches(breaks_.data(), groups, {starts_.data(), long_.data(), goes_on_.data(), live_.data()});
+}
+
+void block_filter::feed_group(const word_block& block, std::size_t group,
+                              std::array<run_tracker, 2>& alignments)
+{
+    const std::size_t chunk = BITS * group;
+    const std::size_t count = std::min(BITS, block.starts - chunk);
+    const word_bits fed = long_[group + 1] & (count == BITS ? ~word_bits{0} : (word_bits{1} << count) - 1);
+    if (fed != 0 && !skips_padding(block.bytes, chunk, count, fed & breaks_[group], alignments)) {
+        feed_bits(block, group, fed, alignments);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "colours.hpp"
 #include "scan.hpp"
+#include "stretches.hpp"
 #include "tops.hpp"
 #include "tracker.hpp"
 #include "words.hpp"
@@ -49,8 +50,12 @@ private:
     // For group k, at k + 1 (at 0, the 64 bytes before the block): in
     // starts_, where FEWEST_WORDS words of one bits 12-15 start; in long_,
     // the words of the stretches that hold them; in goes_on_, those of
-    // long_ whose stretch goes on to the next word.
+    // long_ whose stretch goes on to the next word; and in live_, a bit a
+    // group, whether long_ has any of its words.
     void mark_long(std::size_t groups);
+
+    // Hands the trackers the words of long_ in group `group` of `block`.
+    void feed_group(const word_block& block, std::size_t group, std::array<run_tracker, 2>& alignments);
 
     // The 64 bits of `bits` for the bytes just before byte `end`.
     static word_bits bits_before(const std::vector<word_bits>& bits, std::size_t end);
@@ -109,6 +114,7 @@ private:
     std::vector<word_bits> starts_;
     std::vector<word_bits> long_;
     std::vector<word_bits> goes_on_;
+    std::vector<word_bits> live_;
     word_bits carried_starts_ = 0;
     word_bits carried_goes_on_ = 0;
     std::array<std::uint32_t, COLOUR_KEYS> met_{}; // the stretch that last met each colour

@@ -2,6 +2,7 @@
 // processor's kernel, by the portable loop, and word by word, alike.
 #include "../convert/random_bytes.hpp"
 #include "colours.hpp"
+#include "kernel_name.hpp"
 #include "kernels.hpp"
 #include "mixed_data.hpp"
 #include "tops.hpp"
@@ -34,21 +35,6 @@ std::vector<std::string> blocks()
 std::uint16_t word_at(const std::string& bytes, std::size_t at)
 {
     return find::word_of(static_cast<std::uint8_t>(bytes[at]), static_cast<std::uint8_t>(bytes[at + 1]));
-}
-
-const char* name_of(find::kernel way)
-{
-    switch (way) {
-    case find::kernel::portable:
-        return "portable";
-    case find::kernel::sse:
-        return "sse";
-    case find::kernel::avx2:
-        return "avx2";
-    case find::kernel::avx512:
-        return "avx512";
-    }
-    return "?";
 }
 
 // `held` less a few, so that the marks must stop short of what is there.

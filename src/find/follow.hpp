@@ -44,6 +44,15 @@ public:
     // The starts of a group, once marked.
     [[nodiscard]] word_bits of_group(std::size_t group) const { return marks_[group]; }
 
+    // The first group from `group` on, below `groups`, with a start; or `groups`.
+    [[nodiscard]] std::size_t next_with_starts(std::size_t group, std::size_t groups) const
+    {
+        while (group < groups && marks_[group] == 0) {
+            ++group;
+        }
+        return group;
+    }
+
 private:
     // Keeps each mark where the mark `step` bits on is set too, `step`
     // below 64. Each group's marks need at most 2 * window_ bits of the
@@ -98,12 +107,16 @@ result follow_both(byte_source& file, const colour_set& wanted, std::size_t wind
         const std::size_t groups = (block.starts + BITS - 1) / BITS;
         starts.mark(block, groups);
         for (std::size_t k = 0; k < groups; ++k) {
+            if (alignments[0].idle() && alignments[1].idle()) {
+                // Neither takes a word of a group without a start.
+                k = starts.next_with_starts(k, groups);
+                if (k == groups) {
+                    break;
+                }
+            }
             const std::size_t chunk = BITS * k;
             const std::size_t count = std::min(BITS, block.starts - chunk);
             const word_bits here = starts.of_group(k);
-            if (here == 0 && alignments[0].idle() && alignments[1].idle()) {
-                continue; // neither takes a word of this group
-            }
             for (std::size_t first = 0; first < 2; ++first) {
                 const std::size_t alignment = (block.offset + chunk + first) & 1U;
                 const word_bits of_alignment = here & EVERY_OTHER << first;

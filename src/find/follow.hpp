@@ -7,6 +7,7 @@
 #include "search.hpp"
 #include "tops.hpp"
 #include "wanted.hpp"
+#include "window.hpp"
 #include "words.hpp"
 
 #include <algorithm>
@@ -27,17 +28,19 @@ public:
     // Marks the starts among the block's first `groups` groups of words.
     // By doubling: where runs of 2, 4 ... wanted words start, up to the
     // largest power of two within `window`, then where such a run and one
-    // that ends at the window's last word both start.
+    // that ends at the window's last word both start. A start looks at most
+    // 2 * window bits (window being at most 32) into the next group, so the
+    // group after the last needs nothing past it.
     void mark(const word_block& block, std::size_t groups)
     {
         marks_.resize(groups + 1);
         wanted_.mark(block.bytes, block.held, marks_.data(), groups + 1);
         std::size_t run = 1;
         for (; 2 * run <= window_; run *= 2) {
-            keep_with_bits_on(2 * run);
+            keep_with_bits_on(marks_.data(), marks_.size(), 2 * run);
         }
         if (window_ > run) {
-            keep_with_bits_on(2 * (window_ - run));
+            keep_with_bits_on(marks_.data(), marks_.size(), 2 * (window_ - run));
         }
     }
 
@@ -54,18 +57,6 @@ public:
     }
 
 private:
-    // Keeps each mark where the mark `step` bits on is set too, `step`
-    // below 64. Each group's marks need at most 2 * window_ bits of the
-    // next group's (window_ being at most 32), so the last takes none.
-    void keep_with_bits_on(std::size_t step)
-    {
-        const std::size_t last = marks_.size() - 1;
-        for (std::size_t k = 0; k < last; ++k) {
-            marks_[k] &= marks_[k] >> step | marks_[k + 1] << (BITS - step);
-        }
-        marks_[last] &= marks_[last] >> step;
-    }
-
     wanted_colours wanted_;
     std::size_t window_;
     std::vector<word_bits> marks_;

@@ -1,0 +1,22 @@
+// Where runs of wanted words start, from where wanted words are: for the
+// searches, with the widest vectors this processor has.
+#ifndef PALCONV_FIND_WINDOW_HPP
+#define PALCONV_FIND_WINDOW_HPP
+
+#include "kernels.hpp"
+#include "tops.hpp"
+
+#include <cstddef>
+
+namespace find {
+
+// Keeps each of the marks of `count` groups, at least one, where the mark
+// `step` bits on is set too, `step` below 64; past the last group, none is.
+void keep_with_bits_on(word_bits* marks, std::size_t count, std::size_t step);
+
+// The same by `way`, which any processor that runs this build allows.
+void keep_with_bits_on_by(kernel way, word_bits* marks, std::size_t count, std::size_t step);
+
+} // namespace find
+
+#endif

@@ -32,13 +32,16 @@ def release_build(build):
     return build
 
 
-def run(command):
-    """Runs `command` to its end; returns its wall time in seconds."""
+def run(command, findings=False):
+    """Runs `command` to its end; returns its wall time in seconds. With
+    `findings`, what it prints goes nowhere, and a status of 1 (nothing
+    found) is a run like any other."""
+    actions = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)] if findings else []
     start = time.perf_counter()
-    pid = os.posix_spawn(command[0], command, os.environ)
+    pid = os.posix_spawn(command[0], command, os.environ, file_actions=actions)
     _, status = os.waitpid(pid, 0)
     elapsed = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
+    if os.waitstatus_to_exitcode(status) not in ((0, 1) if findings else (0,)):
         sys.exit(f"failed: {' '.join(map(str, command))}")
     return elapsed
 
@@ -106,12 +109,13 @@ def machine():
     return f"{model}, {os.cpu_count()} cores, {system}"
 
 
-def alternate(commands, rounds):
-    """Median wall time of each command over `rounds` alternating runs."""
+def alternate(commands, rounds, findings=False):
+    """Median wall time of each command over `rounds` alternating runs, run
+    as run() has it."""
     times = [[] for _ in commands]
     for _ in range(rounds):
         for command, series in zip(commands, times):
-            series.append(run(command))
+            series.append(run(command, findings))
     return [statistics.median(series) for series in times]
 
 

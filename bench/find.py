@@ -122,7 +122,7 @@ def measure_speed(args, build, corpus, d):
         scan = [palfind, path]
         look = [palfind, f"--palette={gpl}", path]
         read = [floor, "--to", "0", path, "/dev/null"]
-        figures[name] = alternate([_quiet(scan), _quiet(look), _quiet(read)], args.pairs)
+        figures[name] = alternate([scan, look, read], args.pairs, findings=True)
     figures["memory"] = {
         "scan": (peak_memory(build, palfind, str(d / "1KiB.bin")), peak_memory(build, palfind, str(d / "mixed.bin"))),
         "palette": (peak_memory(build, palfind, f"--palette={gpl}", str(d / "1KiB.bin")),
@@ -151,13 +151,6 @@ def _write_fresh(args, path, size):
             for name in os.listdir(corpus):
                 (corpus / name).unlink()
             corpus.rmdir()
-
-
-def _quiet(command):
-    """`command` with its findings sent nowhere, through the same shell for
-    every command timed, a status of 1 (nothing found) being a run like
-    any other."""
-    return ["/bin/sh", "-c", '"$0" "$@" >/dev/null; [ $? -le 1 ]', *command]
 
 
 def measure(args, build, d):

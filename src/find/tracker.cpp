@@ -1,6 +1,8 @@
 #include "tracker.hpp"
 
 #include "colours.hpp"
+#include "tops.hpp"
+#include "words.hpp"
 
 #include <cstdlib>
 
@@ -24,6 +26,14 @@ constexpr std::array<std::uint32_t, COLOUR_KEYS> level_bits()
 constexpr std::array<std::uint32_t, COLOUR_KEYS> LEVEL_BITS = level_bits();
 
 } // namespace
+
+void run_tracker::add_each(std::uint64_t offset, const std::uint8_t* bytes, std::uint64_t words)
+{
+    for (; words != 0; words &= words - 1) {
+        const unsigned i = lowest_bit(words);
+        add(offset + i, word_of(bytes[i], bytes[i + 1]));
+    }
+}
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): offset then word, as add() has them
 void run_tracker::start(std::uint64_t offset, std::uint16_t word)

@@ -44,10 +44,12 @@ public:
         if (range_.count == 0 || word >> 12U != last_ >> 12U) {
             close(range_.count, features_);
             start(offset, word);
-        } else if (word != last_) {
-            repeats_ = 0;
-            step_to(word);
-        } else if (++repeats_ < 2) {
+            return;
+        }
+        // Without a branch: on a table of numbers, a word comes twice in a
+        // row now and then.
+        repeats_ = word == last_ ? repeats_ + 1 : 0;
+        if (repeats_ < 2) {
             step_to(word);
         } else {
             // A word a third time in a row is padding or a fill: the run
@@ -57,6 +59,10 @@ public:
             skipping_ = true;
         }
     }
+
+    // Adds, for each bit i of `words` in order, the word at `bytes + i`,
+    // of offset `offset + i`: the steps of a stretch in one loop.
+    void add_each(std::uint64_t offset, const std::uint8_t* bytes, std::uint64_t words);
 
     void finish() { close(range_.count, features_); }
 

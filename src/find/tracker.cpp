@@ -4,6 +4,7 @@
 #include "tops.hpp"
 #include "words.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace find {
@@ -67,8 +68,8 @@ void run_tracker::step_to(std::uint16_t word)
     stretches_[smooth] = (stretches_[smooth] + 1) & rise_mask;
     step_ = step;
     // Mostly, no stretch grows long or ends long.
-    const bool grown = (stretches_[curved] == LONG_STRETCH + 1) | (stretches_[smooth] == LONG_STRETCH + 1);
-    if (grown | (ended[curved] > LONG_STRETCH) | (ended[smooth] > LONG_STRETCH)) {
+    const bool grown = stretches_[curved] == LONG_STRETCH + 1 || stretches_[smooth] == LONG_STRETCH + 1;
+    if (grown || std::max(ended[curved], ended[smooth]) > LONG_STRETCH) {
         step_past_long(word, ended, grown);
     } else {
         extend(word);

@@ -68,9 +68,8 @@ void block_filter::feed_bits(const word_block& block, std::size_t group, word_bi
         word_bits words = fed & EVERY_OTHER << parity & ~words_before(parity, skipped_to_[parity], chunk);
         while (words != 0) {
             const unsigned i = lowest_bit(words);
-            const std::size_t byte = chunk + i;
             if ((first >> i & 1U) != 0) {
-                if (const std::size_t end = end_if_dull(block, byte); end != 0) {
+                if (const std::size_t end = end_if_dull(block, chunk + i); end != 0) {
                     skipped_to_[parity] = end;
                     words &= ~words_before(parity, end, chunk);
                     continue;
@@ -81,13 +80,27 @@ void block_filter::feed_bits(const word_block& block, std::size_t group, word_bi
                 words = firsts == 0 ? 0 : words >> lowest_bit(firsts) << lowest_bit(firsts);
                 continue;
             }
-            tracker.add(block.offset + byte, word_of(block.bytes[byte], block.bytes[byte + 1]));
-            if ((breaks_[group] >> i & 1U) != 0) {
+            // The tracker follows from the stretch's first word until the
+            // stretch breaks: no word between needs a test of its own.
+            const word_bits stretch = stretch_from(words, first, breaks_[group]);
+            tracker.add_each(block.offset + chunk, block.bytes + chunk, stretch);
+            if ((stretch & breaks_[group]) != 0) {
                 tracker.rest();
             }
-            words &= words - 1;
+            words &= ~stretch;
         }
     }
+}
+
+word_bits block_filter::stretch_from(word_bits words, word_bits first, word_bits breaks)
+{
+    const word_bits later_firsts = first & (words & (words - 1));
+    const word_bits ends = words & breaks;
+    // Below the next first word, and through the first end; all if none.
+    const word_bits before_next =
+        later_firsts == 0 ? ~word_bits{0} : (later_firsts ^ (later_firsts - 1)) >> 1U;
+    const word_bits through_end = ends == 0 ? ~word_bits{0} : ends ^ (ends - 1);
+    return words & before_next & through_end;
 }
 
 word_bits block_filter::words_before(std::size_t parity, std::size_t end, std::size_t chunk)

@@ -69,6 +69,11 @@ private:
     void feed_bits(const word_block& block, std::size_t group, word_bits fed,
                    std::array<run_tracker, 2>& alignments);
 
+    // The words of `words` from its lowest to the last of that word's
+    // stretch in the group: up to the next of the stretches' `first` words,
+    // or through the first of them that `breaks` one.
+    static word_bits stretch_from(word_bits words, word_bits first, word_bits breaks);
+
     // The words of the group at byte `chunk` that start before byte `end`
     // at the parity `parity`.
     static word_bits words_before(std::size_t parity, std::size_t end, std::size_t chunk);

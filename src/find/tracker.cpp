@@ -1,7 +1,10 @@
 #include "tracker.hpp"
 
 #include "colours.hpp"
+#include "tops.hpp"
+#include "words.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace find {
@@ -25,6 +28,14 @@ constexpr std::array<std::uint32_t, COLOUR_KEYS> LEVEL_BITS = level_bits();
 
 } // namespace
 
+void run_tracker::add_each(std::uint64_t offset, const std::uint8_t* bytes, std::uint64_t words)
+{
+    for (; words != 0; words &= words - 1) {
+        const unsigned i = lowest_bit(words);
+        add(offset + i, word_of(bytes[i], bytes[i + 1]));
+    }
+}
+
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): offset then word, as add() has them
 void run_tracker::start(std::uint64_t offset, std::uint16_t word)
 {
@@ -35,9 +46,7 @@ void run_tracker::start(std::uint64_t offset, std::uint16_t word)
     features_.top_clear = word >> 12U == 0;
     repeats_ = 0;
     numbers_ = false;
-    for (stretch& held : stretches_) {
-        held.length = 0; // what else it holds is set when it starts again
-    }
+    stretches_.fill(0);
     // cppcheck-suppress knownConditionTrueFalse ; it wraps after 2^32 runs
     if (++run_ == 0) { // after 2^32 runs: no stamp may be taken for this run's
         stamps_.fill(0);
@@ -49,32 +58,39 @@ void run_tracker::start(std::uint64_t offset, std::uint16_t word)
 void run_tracker::step_to(std::uint16_t word)
 {
     const int step = static_cast<int>(word & LOW_BITS) - static_cast<int>(last_ & LOW_BITS);
-    const stepped curve = advance(stretches_[curved], std::abs(step - step_) <= CURVE_STEP);
-    const stepped rise = advance(stretches_[smooth], step > 0 && step <= SMOOTH_STEP);
-    // Counted once both kinds have stepped: a stretch that starts takes
-    // the run as it was before this step.
-    count_stretch(curved, curve.ended);
-    count_stretch(smooth, rise.ended);
+    // The two tests toggle unpredictably on a table of numbers: they
+    // become masks, not branches.
+    const std::uint32_t curve_mask = all_if(std::abs(step - step_) <= CURVE_STEP);
+    const std::uint32_t rise_mask = all_if(step > 0 && step <= SMOOTH_STEP);
+    const std::array<std::uint32_t, STRETCH_KINDS> ended = {stretches_[curved] & ~curve_mask,
+                                                            stretches_[smooth] & ~rise_mask};
+    stretches_[curved] = (stretches_[curved] + 1) & curve_mask;
+    stretches_[smooth] = (stretches_[smooth] + 1) & rise_mask;
     step_ = step;
-    if ((curve.long_one_started || rise.long_one_started) && !numbers_) {
-        split_at(stretches_[curve.long_one_started ? curved : smooth], word);
-    } else if ((curve.long_one_ended || rise.long_one_ended) && numbers_ && !any_long()) {
-        close(range_.count, features_);
-        start(range_.offset + WORD_SIZE * range_.count, word);
+    // Mostly, no stretch grows long or ends long.
+    const bool grown = stretches_[curved] == LONG_STRETCH + 1 || stretches_[smooth] == LONG_STRETCH + 1;
+    if (grown || std::max(ended[curved], ended[smooth]) > LONG_STRETCH) {
+        step_past_long(word, ended, grown);
     } else {
         extend(word);
     }
 }
 
-run_tracker::stepped run_tracker::advance(stretch& held, bool alike)
+void run_tracker::step_past_long(std::uint16_t word, const std::array<std::uint32_t, STRETCH_KINDS>& ended,
+                                 bool grown)
 {
-    const std::uint32_t length = held.length;
-    if (alike && length == 0) {
-        held.first = range_.count - 1;
-        held.before = before_last();
+    // A long stretch's steps count once it ends.
+    count_stretch(curved, ended[curved]);
+    count_stretch(smooth, ended[smooth]);
+    const bool long_one_ended = ended[curved] > LONG_STRETCH || ended[smooth] > LONG_STRETCH;
+    if (grown && !numbers_) {
+        split_at(word);
+    } else if (long_one_ended && numbers_ && !any_long()) {
+        close(range_.count, features_);
+        start(range_.offset + WORD_SIZE * range_.count, word);
+    } else {
+        extend(word);
     }
-    held.length = alike ? length + 1 : 0;
-    return {alike ? 0 : length, !alike && length > LONG_STRETCH, held.length == LONG_STRETCH + 1};
 }
 
 void run_tracker::count_stretch(std::size_t kind, std::uint32_t length)
@@ -85,13 +101,14 @@ void run_tracker::count_stretch(std::size_t kind, std::uint32_t length)
     }
 }
 
-void run_tracker::split_at(const stretch& numbers, std::uint16_t word)
+void run_tracker::split_at(std::uint16_t word)
 {
-    const std::uint64_t first = numbers.first;
     const std::uint64_t count = range_.count;
+    // The stretch has just grown long: its first word is that many steps back.
+    const std::uint64_t first = count - (LONG_STRETCH + 1);
     const std::uint64_t offset = range_.offset;
     std::array<std::uint16_t, RECENT> held = recent_;
-    close(first, numbers.before);
+    close(first, before(first));
     start(offset + WORD_SIZE * first, held[static_cast<std::size_t>(first % RECENT)]);
     numbers_ = true;
     for (std::uint64_t i = first + 1; i < count; ++i) {
@@ -105,18 +122,31 @@ void run_tracker::extend(std::uint16_t word)
     if (range_.count < PREVIEW_WORDS) {
         range_.preview[static_cast<std::size_t>(range_.count)] = word;
     }
-    recent_[static_cast<std::size_t>(range_.count % RECENT)] = word;
-    last_was_even_ = (word & LOW_CODE_BITS) == 0;
-    features_.even += last_was_even_ ? 1U : 0U;
-    levels_before_last_ = features_.levels;
+    const auto index = static_cast<std::size_t>(range_.count % RECENT);
+    recent_[index] = word;
+    before_[index] = {features_.colours, features_.even, features_.levels};
+    features_.even += (word & LOW_CODE_BITS) == 0 ? 1U : 0U;
     const std::uint16_t key = colour_key(word);
     // Without branches: a colour met before has its levels counted already.
-    last_was_new_ = stamps_[key] != run_;
-    features_.colours += last_was_new_ ? 1U : 0U;
+    features_.colours += stamps_[key] != run_ ? 1U : 0U;
     stamps_[key] = run_;
     features_.levels |= LEVEL_BITS[key];
     ++range_.count;
     last_ = word;
+}
+
+run_features run_tracker::before(std::uint64_t index) const
+{
+    const counted_before& counted = before_[static_cast<std::size_t>(index % RECENT)];
+    run_features run = features_;
+    run.colours = counted.colours;
+    run.even = counted.even;
+    run.levels = counted.levels;
+    // Its steps in long stretches are the run's now. Before its last word
+    // none are counted since; before a stretch that has just grown long,
+    // none at all: they are counted as a long stretch ends, and the first
+    // to grow long in a run splits it.
+    return run;
 }
 
 void run_tracker::close(std::uint64_t count, const run_features& features)
@@ -130,7 +160,7 @@ void run_tracker::close(std::uint64_t count, const run_features& features)
     run_features counted = features;
     if (count == range_.count) {
         for (std::size_t kind = 0; kind < STRETCH_KINDS; ++kind) {
-            count_stretch(kind, stretches_[kind].length);
+            count_stretch(kind, stretches_[kind]);
         }
         counted = features_;
     }

@@ -44,19 +44,25 @@ public:
         if (range_.count == 0 || word >> 12U != last_ >> 12U) {
             close(range_.count, features_);
             start(offset, word);
-        } else if (word != last_) {
-            repeats_ = 0;
-            step_to(word);
-        } else if (++repeats_ < 2) {
+            return;
+        }
+        // Without a branch: on a table of numbers, a word comes twice in a
+        // row now and then.
+        repeats_ = word == last_ ? repeats_ + 1 : 0;
+        if (repeats_ < 2) {
             step_to(word);
         } else {
             // A word a third time in a row is padding or a fill: the run
             // ends before the second.
-            close(range_.count - 1, before_last());
+            close(range_.count - 1, before(range_.count - 1));
             range_.count = 0;
             skipping_ = true;
         }
     }
+
+    // Adds, for each bit i of `words` in order, the word at `bytes + i`,
+    // of offset `offset + i`: the steps of a stretch in one loop.
+    void add_each(std::uint64_t offset, const std::uint8_t* bytes, std::uint64_t words);
 
     void finish() { close(range_.count, features_); }
 
@@ -83,17 +89,12 @@ public:
     }
 
 private:
-    struct stretch {
-        std::uint32_t length = 0; // steps
-        std::uint64_t first = 0;  // the index in the run of its first word
-        run_features before;      // the run before its first word
-    };
-
-    // What a step did to a stretch of one kind.
-    struct stepped {
-        std::uint32_t ended = 0; // the length of the stretch that ended, or 0
-        bool long_one_ended = false;
-        bool long_one_started = false; // it has just grown longer than LONG_STRETCH
+    // What was counted of the run before one of its words: enough to offer
+    // the words before a stretch of numbers as a run of their own.
+    struct counted_before {
+        std::uint32_t colours = 0;
+        std::uint32_t even = 0;
+        std::uint32_t levels = 0;
     };
 
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): offset then word, as add() has them
@@ -103,8 +104,13 @@ private:
     // numbers starts or ends.
     void step_to(std::uint16_t word);
 
-    // Takes `held` one step on: alike the steps before, or not.
-    stepped advance(stretch& held, bool alike);
+    // Adds `word` where a stretch has just grown longer than LONG_STRETCH
+    // (`grown`), or one that was has `ended`.
+    void step_past_long(std::uint16_t word, const std::array<std::uint32_t, STRETCH_KINDS>& ended,
+                        bool grown);
+
+    // Every bit set if `condition` holds, else none.
+    static std::uint32_t all_if(bool condition) { return 0U - static_cast<std::uint32_t>(condition); }
 
     // Whether a run of `count` words and `colours` colours scores below
     // LEAST_SCORE whatever else it shows: its score is at most
@@ -121,32 +127,20 @@ private:
     [[nodiscard]] bool any_long() const
     {
         return std::any_of(stretches_.begin(), stretches_.end(),
-                           [](const stretch& held) { return held.length > LONG_STRETCH; });
+                           [](std::uint32_t length) { return length > LONG_STRETCH; });
     }
 
     void count_stretch(std::size_t kind, std::uint32_t length);
 
-    // The words before `numbers` are a run; the stretch, and `word`, start
-    // a run of numbers, taken again from the words held.
-    void split_at(const stretch& numbers, std::uint16_t word);
+    // The words before the stretch that has just grown long are a run; the
+    // stretch, and `word`, start a run of numbers, taken again from the
+    // words held.
+    void split_at(std::uint16_t word);
 
     void extend(std::uint16_t word);
 
-    // The run before its last word: what extend() counted of it taken away.
-    [[nodiscard]] run_features before_last() const
-    {
-        // Field by field: the run's features were just stored so.
-        run_features before;
-        before.words = features_.words;
-        before.colours = features_.colours - (last_was_new_ ? 1U : 0U);
-        before.curved = features_.curved;
-        before.smooth = features_.smooth;
-        before.even = features_.even - (last_was_even_ ? 1U : 0U);
-        before.levels = levels_before_last_;
-        before.first_black = features_.first_black;
-        before.top_clear = features_.top_clear;
-        return before;
-    }
+    // The run before its word at index `index`, one of the last RECENT.
+    [[nodiscard]] run_features before(std::uint64_t index) const;
 
     // Offers the run's first `count` words, of which `features` tells.
     void close(std::uint64_t count, const run_features& features);
@@ -158,12 +152,11 @@ private:
     best_ranges& best_;
     colour_range range_;
     run_features features_;
-    // What the last word added: a colour, an even word, levels.
-    bool last_was_new_ = false;
-    bool last_was_even_ = false;
-    std::uint32_t levels_before_last_ = 0;
-    std::array<stretch, STRETCH_KINDS> stretches_{};
-    std::array<std::uint16_t, RECENT> recent_{}; // the run's last words, by index
+    // By kind, the steps of the stretch of alike steps that ends at the
+    // last word stepped to: it starts that many words before.
+    std::array<std::uint32_t, STRETCH_KINDS> stretches_{};
+    std::array<std::uint16_t, RECENT> recent_{};  // the run's last words, by index
+    std::array<counted_before, RECENT> before_{}; // the run before each of them
     std::uint16_t last_ = 0;
     int step_ = 0;         // from the word before last_ to last_
     bool numbers_ = false; // whether this run is the stretch of a table of numbers

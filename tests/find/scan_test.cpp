@@ -101,6 +101,32 @@ TEST(Scan, RanksTablesOfNumbersBelowColours)
     EXPECT_EQ(best[0].offset, 64 + 128 + 64 + 128 + 64U);
 }
 
+// A palette right beside a table of numbers, with the same bits 12-15,
+// is split from it where the table's steps start, and scores as alone.
+TEST(Scan, ScoresAPaletteBesideATableOfNumbersAsAlone)
+{
+    std::vector<std::uint16_t> pointers;
+    for (std::uint16_t i = 0; i < 64; ++i) {
+        pointers.push_back(static_cast<std::uint16_t>(0x100 + 37 * i));
+    }
+    const std::vector<find::colour_range> alone = scan(noise(64, 13) + bytes_of(SIXTEEN) + noise(64, 14));
+    ASSERT_FALSE(alone.empty());
+    const std::string palette = bytes_of(SIXTEEN);
+    const std::string table = bytes_of(pointers);
+    for (const bool palette_first : {true, false}) {
+        const std::string file =
+            noise(64, 13) + (palette_first ? palette + table : table + palette) + noise(64, 14);
+        const std::uint64_t offset = palette_first ? 64U : 64U + table.size();
+        const std::vector<find::colour_range> best = scan(file);
+        const auto found = std::find_if(best.begin(), best.end(), [&](const find::colour_range& range) {
+            return range.offset == offset;
+        });
+        ASSERT_NE(found, best.end()) << palette_first;
+        EXPECT_EQ(found->count, 16U) << palette_first;
+        EXPECT_EQ(found->score, alone[0].score) << palette_first;
+    }
+}
+
 TEST(Scan, KeepsAsManyAsAskedBestFirst)
 {
     std::string file;

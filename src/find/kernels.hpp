@@ -5,6 +5,7 @@
 #ifndef PALCONV_FIND_KERNELS_HPP
 #define PALCONV_FIND_KERNELS_HPP
 
+#include <algorithm>
 #include <array>
 
 #if !defined(PALCONV_PORTABLE_ONLY) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -29,6 +30,13 @@ struct vector_support {
 // one XGETBV, since under a hypervisor each CPUID traps; nothing on
 // processors other than x86, or in a build with PALCONV_PORTABLE_ONLY.
 vector_support processor_vectors();
+
+// The widest kernel that `runs_here(way)` allows: at the narrowest, the
+// portable loop, which every build and processor allows.
+template <typename Allows> kernel widest_allowed(Allows runs_here)
+{
+    return *std::find_if(KERNELS.rbegin(), KERNELS.rend(), runs_here);
+}
 
 } // namespace find
 

@@ -3,7 +3,6 @@
 #include "stretches_avx.hpp"
 
 #include <algorithm>
-#include <iterator>
 
 namespace find {
 
@@ -85,8 +84,7 @@ void mark_stretches_by(kernel way, const word_bits* breaks, std::size_t groups, 
 
 void mark_stretches(const word_bits* breaks, std::size_t groups, const stretch_marks& marks)
 {
-    mark_stretches_by(*std::find_if(KERNELS.rbegin(), KERNELS.rend(), marks_stretches_by), breaks, groups,
-                      marks);
+    mark_stretches_by(widest_allowed(marks_stretches_by), breaks, groups, marks);
 }
 
 } // namespace find

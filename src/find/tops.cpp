@@ -125,22 +125,6 @@ constexpr auto differ_narrow = differ_portable;
 
 } // namespace
 
-kernel widest_tops_kernel()
-{
-    const vector_support here = processor_vectors();
-    if (here.avx512bw) {
-        return kernel::avx512;
-    }
-    if (here.avx2) {
-        return kernel::avx2;
-    }
-#ifdef PALCONV_FIND_SSE2
-    return kernel::sse;
-#else
-    return kernel::portable;
-#endif
-}
-
 bool marks_tops_by(kernel way)
 {
     const vector_support here = processor_vectors();
@@ -155,6 +139,11 @@ bool marks_tops_by(kernel way)
         return here.avx512bw;
     }
     return false;
+}
+
+kernel widest_tops_kernel()
+{
+    return widest_allowed(marks_tops_by);
 }
 
 void mark_breaks_by(kernel way, const std::uint8_t* bytes, std::size_t held, word_bits* breaks,

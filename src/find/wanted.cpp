@@ -149,8 +149,7 @@ void wanted_colours::mark_by(kernel way, const std::uint8_t* bytes, std::size_t 
 void wanted_colours::mark(const std::uint8_t* bytes, std::size_t held, word_bits* marks,
                           std::size_t groups) const
 {
-    // The widest that runs here: at the narrowest, the portable loop.
-    mark_by(*std::find_if(KERNELS.rbegin(), KERNELS.rend(), marks_by), bytes, held, marks, groups);
+    mark_by(widest_allowed(marks_by), bytes, held, marks, groups);
 }
 
 } // namespace find

@@ -31,6 +31,22 @@ __attribute__((target("avx512f"))) void keep_each_avx512(word_bits* marks, std::
 
 } // namespace
 
+bool keeps_marks_by(kernel way)
+{
+    const vector_support here = processor_vectors();
+    switch (way) {
+    case kernel::portable:
+        return true;
+    case kernel::sse:
+        return false; // the portable loop is built for SSE2 where it can be
+    case kernel::avx2:
+        return here.avx2;
+    case kernel::avx512:
+        return here.avx512bw;
+    }
+    return false;
+}
+
 void keep_with_bits_on_by(kernel way, word_bits* marks, std::size_t count, std::size_t step)
 {
     switch (way) {
@@ -47,11 +63,7 @@ void keep_with_bits_on_by(kernel way, word_bits* marks, std::size_t count, std::
 
 void keep_with_bits_on(word_bits* marks, std::size_t count, std::size_t step)
 {
-    const vector_support here = processor_vectors();
-    keep_with_bits_on_by(here.avx512bw ? kernel::avx512
-                         : here.avx2   ? kernel::avx2
-                                       : kernel::portable,
-                         marks, count, step);
+    keep_with_bits_on_by(widest_allowed(keeps_marks_by), marks, count, step);
 }
 
 } // namespace find

@@ -14,7 +14,10 @@ namespace find {
 // `step` bits on is set too, `step` below 64; past the last group, none is.
 void keep_with_bits_on(word_bits* marks, std::size_t count, std::size_t step);
 
-// The same by `way`, which any processor that runs this build allows.
+// Whether this build and processor can keep marks by `way`.
+bool keeps_marks_by(kernel way);
+
+// The same by `way`, which keeps_marks_by allows.
 void keep_with_bits_on_by(kernel way, word_bits* marks, std::size_t count, std::size_t step);
 
 } // namespace find

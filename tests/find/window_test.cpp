@@ -10,13 +10,6 @@
 
 namespace {
 
-bool runs_here(find::kernel way)
-{
-    const find::vector_support here = find::processor_vectors();
-    return way == find::kernel::portable || (way == find::kernel::avx2 && here.avx2) ||
-           (way == find::kernel::avx512 && here.avx512bw);
-}
-
 bool bit(const std::vector<find::word_bits>& marks, std::size_t at)
 {
     return at / find::BITS < marks.size() && (marks[at / find::BITS] >> at % find::BITS & 1U) != 0;
@@ -40,7 +33,7 @@ TEST(Window, EveryKernelKeepsTheMarksWhoseMarkStepsOnIsSet)
                 }
             }
             for (const find::kernel way : find::KERNELS) {
-                if (way == find::kernel::sse || !runs_here(way)) {
+                if (!find::keeps_marks_by(way)) {
                     continue;
                 }
                 std::vector<find::word_bits> kept = marks;

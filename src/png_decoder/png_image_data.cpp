@@ -30,18 +30,10 @@ std::uint64_t inflated_size(const layout& found)
     if (!found.interlaced) {
         return rows_of(found.width, found.height, bits);
     }
-    struct pass {
-        std::uint32_t left, top, across, down;
-    };
-    constexpr std::array<pass, 7> passes = {
-        {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
     std::uint64_t size = 0;
-    for (const pass& each : passes) {
-        const std::uint64_t wide =
-            found.width > each.left ? (found.width - each.left - 1) / each.across + 1 : 0;
-        const std::uint64_t high =
-            found.height > each.top ? (found.height - each.top - 1) / each.down + 1 : 0;
-        size += rows_of(wide, high, bits);
+    for (const pass& each : ADAM7) {
+        size += rows_of(pass_extent(found.width, each.left, each.across),
+                        pass_extent(found.height, each.top, each.down), bits);
     }
     return size;
 }

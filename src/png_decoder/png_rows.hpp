@@ -15,21 +15,6 @@
 
 namespace formats::png {
 
-// Where the pixels of a pass lie: from column `left` of row `top`, every
-// `across` columns of every `down` rows.
-struct pass {
-    std::uint32_t left, top, across, down;
-};
-constexpr std::array<pass, 7> ADAM7 = {
-    {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
-constexpr pass WHOLE = {0, 0, 1, 1};
-
-// The columns or rows of a pass starting at `start` every `step` of `size`.
-inline std::size_t pass_extent(std::uint32_t size, std::uint32_t start, std::uint32_t step)
-{
-    return size > start ? (size - start - 1) / step + 1 : 0;
-}
-
 // The image data of a file's run of IDAT chunks, read in pieces of at most
 // 8 KiB of one chunk each, the next read only once the last is used up.
 class image_data_reader {

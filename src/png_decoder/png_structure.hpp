@@ -10,6 +10,7 @@
 #include "result.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -87,6 +88,21 @@ bool is_decodable(std::string_view file, std::size_t offset, bool after_image_da
 // The most an IDAT chunk of `found` may hold: MOST_IN_A_CHUNK, or the
 // picture's rows with the framing of a deflate stream, if they are more.
 std::uint64_t most_in_image_data_chunk(const layout& found);
+
+// Where the pixels of a pass lie: from column `left` of row `top`, every
+// `across` columns of every `down` rows.
+struct pass {
+    std::uint32_t left, top, across, down;
+};
+constexpr std::array<pass, 7> ADAM7 = {
+    {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+constexpr pass WHOLE = {0, 0, 1, 1};
+
+// The columns or rows of a pass starting at `start` every `step` of `size`.
+inline std::size_t pass_extent(std::uint32_t size, std::uint32_t start, std::uint32_t step)
+{
+    return size > start ? (size - start - 1) / step + 1 : 0;
+}
 
 // The bytes the image data of `found` inflates to: its rows, or,
 // interlaced, the rows of each of its seven passes, each row beginning

@@ -30,7 +30,7 @@ import sys
 import zlib
 from pathlib import Path
 
-from common import MIB, ROOT, alternate
+from common import MIB, ROOT, alternate, write_random
 
 sys.path.insert(0, str(ROOT / "tests" / "find"))
 import score_corpus  # noqa: E402
@@ -110,9 +110,7 @@ def measure_speed(args, build, corpus, d):
         for offset in range(0, size, len(data)):
             f.write(data[:min(len(data), size - offset)])
     _write_fresh(args, d / "fresh.bin", size)
-    with open(d / "random.bin", "wb") as f:
-        for _ in range(args.mib):
-            f.write(os.urandom(MIB))
+    write_random(d / "random.bin", size)
     (d / "1KiB.bin").write_bytes(data[:1024])
     gpl = d / "speed.gpl"
     subprocess.run([str(build / "palconv"), "--offset=0", "--count=16", str(d / "mixed.bin"), str(gpl)], check=True)

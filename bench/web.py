@@ -119,12 +119,11 @@ def responsive(work):
     the page's thread while it opens, and while it is scrolled through end
     to end and a word recoloured; and the milliseconds of that pick."""
     import browser
+    from common import write_random
     from page_large import PICK_TIME, SCROLL_AND_WAIT, SIZE, WATCH, WHOLE
     from selenium.webdriver.common.keys import Keys
     big = work / "256MiB.bin"
-    with big.open("wb") as out:
-        for _ in range(SIZE >> 24):
-            out.write(os.urandom(1 << 24))
+    write_random(big, SIZE)
     with browser.Browser(work) as chromium:
         driver = chromium.driver
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH})

@@ -10,7 +10,7 @@ void block_filter::feed(const word_block& block, std::array<run_tracker, 2>& ali
 {
     const std::size_t groups = (block.starts + BITS - 1) / BITS;
     breaks_.resize(groups + 1);
-    mark_breaks(block.bytes, block.held, breaks_.data(), groups + 1);
+    mark_breaks_by(tops_by_, block.bytes, block.held, breaks_.data(), groups + 1);
     mark_long(groups);
     skipped_to_ = {};
     changes_group_ = NO_GROUP;
@@ -142,7 +142,7 @@ std::uint32_t block_filter::colours_in(const word_block& block, std::size_t firs
     }
     std::uint32_t colours = 0;
     const auto meet = [&](std::size_t word) {
-        const std::uint16_t key = colour_key(word_of(block.bytes[word], block.bytes[word + 1]));
+        const std::uint16_t key = colour_key(word_at(block.bytes, word));
         colours += met_[key] != stamp_ ? 1U : 0U;
         met_[key] = stamp_;
     };
@@ -172,7 +172,7 @@ word_bits block_filter::changes_of(const word_block& block, std::size_t group)
 {
     if (changes_group_ != group) {
         changes_group_ = group;
-        changes_ = colour_changes_by(changes_by_, block.bytes + BITS * group, block.held - BITS * group);
+        changes_ = colour_changes_by(tops_by_, block.bytes + BITS * group, block.held - BITS * group);
     }
     return changes_;
 }

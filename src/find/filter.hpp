@@ -40,7 +40,7 @@ public:
 
     // `kept` is what the trackers offer their runs to: once it holds as
     // many as are asked for, a stretch needs more colours to be handed on.
-    explicit block_filter(const best_ranges& kept) : kept_(kept), changes_by_(widest_tops_kernel()) {}
+    explicit block_filter(const best_ranges& kept) : kept_(kept), tops_by_(widest_tops_kernel()) {}
 
     // Hands the trackers, one an alignment, the words of `block` that may
     // be part of a range; blocks come in order, each after the last.
@@ -113,7 +113,7 @@ private:
     static constexpr std::size_t NO_GROUP = ~std::size_t{0};
 
     const best_ranges& kept_;
-    kernel changes_by_;
+    kernel tops_by_; // asked once, for every block
 
     std::vector<word_bits> breaks_;
     std::vector<word_bits> starts_;

@@ -80,7 +80,7 @@ void follow_group(const word_block& block, std::size_t chunk, std::size_t first,
             i = lowest_bit(later);
         }
         const std::size_t byte = chunk + i;
-        follower.add(block.offset + byte, word_of(block.bytes[byte], block.bytes[byte + 1]));
+        follower.add(block.offset + byte, word_at(block.bytes, byte));
         i += 2;
     }
 }

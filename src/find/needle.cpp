@@ -13,7 +13,7 @@ namespace {
 // memory grows with the file, up to MOST_PALETTE_BYTES.
 result read_whole(byte_source& source, std::string& file)
 {
-    constexpr std::size_t STEP = 65536;
+    constexpr std::size_t STEP = READ_BLOCK;
     for (std::size_t got = STEP; got == STEP && file.size() <= MOST_PALETTE_BYTES;) {
         const std::size_t start = file.size();
         file.resize(start + STEP);

@@ -32,7 +32,7 @@ void run_tracker::add_each(std::uint64_t offset, const std::uint8_t* bytes, std:
 {
     for (; words != 0; words &= words - 1) {
         const unsigned i = lowest_bit(words);
-        add(offset + i, word_of(bytes[i], bytes[i + 1]));
+        add(offset + i, word_at(bytes, i));
     }
 }
 
@@ -96,8 +96,7 @@ void run_tracker::step_past_long(std::uint16_t word, const std::array<std::uint3
 void run_tracker::count_stretch(std::size_t kind, std::uint32_t length)
 {
     if (length > LONG_STRETCH) {
-        std::array<std::uint32_t*, STRETCH_KINDS> counts = {&features_.curved, &features_.smooth};
-        *counts[kind] += length;
+        (kind == curved ? features_.curved : features_.smooth) += length;
     }
 }
 

@@ -66,13 +66,6 @@ public:
 
     void finish() { close(range_.count, features_); }
 
-    // Whether the run being followed started before `offset`, or padding
-    // brought in is being skipped.
-    [[nodiscard]] bool carries_over(std::uint64_t offset) const
-    {
-        return skipping_ || (range_.count != 0 && range_.offset < offset);
-    }
-
     // Whether a run is being followed, or padding skipped: from the first
     // word handed to the tracker until it rests.
     [[nodiscard]] bool following() const { return skipping_ || range_.count != 0; }

@@ -21,7 +21,7 @@ word_bits marks_one_by_one(const std::array<bool, 1U << 12U>& by_low_bits, const
 {
     word_bits marks = 0;
     for (std::size_t i = 0; i < BITS && i + 1 < held; ++i) {
-        if (by_low_bits[word_of(bytes[i], bytes[i + 1]) & 0xFFFU]) {
+        if (by_low_bits[word_at(bytes, i) & 0xFFFU]) {
             marks |= word_bits{1} << i;
         }
     }

@@ -91,11 +91,6 @@ TEST(Filter, ScanListsWhatFollowingEveryWordLists)
     EXPECT_GT(listed, 1000U); // the mixed files hold many ranges
 }
 
-std::uint16_t word_at(const std::string& file, std::size_t at)
-{
-    return find::word_of(static_cast<std::uint8_t>(file[at]), static_cast<std::uint8_t>(file[at + 1]));
-}
-
 // Every place where entries follow one another, as long as it goes on on
 // both sides, found by looking at each word and entry.
 std::vector<find::palette_match> every_chain(const std::string& file,

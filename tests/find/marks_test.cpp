@@ -32,11 +32,6 @@ std::vector<std::string> blocks()
     return all;
 }
 
-std::uint16_t word_at(const std::string& bytes, std::size_t at)
-{
-    return find::word_of(static_cast<std::uint8_t>(bytes[at]), static_cast<std::uint8_t>(bytes[at + 1]));
-}
-
 // `held` less a few, so that the marks must stop short of what is there.
 // Each kernel that runs here, and the one chosen, against the words.
 TEST(Marks, BreaksAndColourChangesAreTheSameByEveryLoop)

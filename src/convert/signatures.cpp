@@ -52,6 +52,12 @@ bool is_tiff(std::string_view head)
 
 using file_size = std::optional<std::uint64_t>;
 
+// A test that the head alone answers, as a signature's.
+template <bool (*TEST)(std::string_view)> bool by_head(std::string_view head, file_size /*size*/)
+{
+    return TEST(head);
+}
+
 struct signature {
     file_kind kind;
     // cppcheck-suppress unusedStructMember ; read through kind_name's search
@@ -70,22 +76,19 @@ constexpr std::array<signature, 13> signatures = {{
     {file_kind::riff_palette, "a RIFF palette",
      [](std::string_view head, file_size /*size*/) { return is_riff_of(head, "PAL "); }},
     {file_kind::aco_palette, "an Adobe Color Swatch file", is_aco},
-    {file_kind::ase_palette, "an Adobe Swatch Exchange file",
-     [](std::string_view head, file_size /*size*/) { return is_ase(head); }},
+    {file_kind::ase_palette, "an Adobe Swatch Exchange file", by_head<is_ase>},
     {file_kind::jpeg, "a JPEG picture",
      [](std::string_view head, file_size /*size*/) { return starts_with(head, "\xFF\xD8\xFF"); }},
     {file_kind::gif, "a GIF picture",
      [](std::string_view head, file_size /*size*/) {
          return starts_with(head, "GIF87a") || starts_with(head, "GIF89a");
      }},
-    {file_kind::bmp, "a BMP picture", [](std::string_view head, file_size /*size*/) { return is_bmp(head); }},
+    {file_kind::bmp, "a BMP picture", by_head<is_bmp>},
     {file_kind::webp, "a WebP picture",
      [](std::string_view head, file_size /*size*/) { return is_riff_of(head, "WEBP"); }},
-    {file_kind::tiff, "a TIFF picture",
-     [](std::string_view head, file_size /*size*/) { return is_tiff(head); }},
-    {file_kind::utf16_text, "UTF-16 text",
-     [](std::string_view head, file_size /*size*/) { return is_utf16_text(head); }},
-    {file_kind::text, "text", [](std::string_view head, file_size /*size*/) { return is_utf8_text(head); }},
+    {file_kind::tiff, "a TIFF picture", by_head<is_tiff>},
+    {file_kind::utf16_text, "UTF-16 text", by_head<is_utf16_text>},
+    {file_kind::text, "text", by_head<is_utf8_text>},
 }};
 
 } // namespace

@@ -3,6 +3,7 @@
 #ifndef PALCONV_CONVERT_TEXT_HPP
 #define PALCONV_CONVERT_TEXT_HPP
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +17,26 @@ constexpr std::string_view LOWER_HEX_DIGITS = "0123456789abcdef";
 // The UTF-8 byte-order mark, which some editors write before a palette's
 // first line.
 constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// The length of the UTF-8 sequence that `lead` begins, or 0 for a byte no
+// sequence begins with.
+constexpr std::size_t utf8_length(unsigned char lead)
+{
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead < 0xE0) {
+        return 2;
+    }
+    if (lead >= 0xE0 && lead < 0xF0) {
+        return 3;
+    }
+    return lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+}
+
+// By length, the smallest character a UTF-8 sequence may spell: below it,
+// the form is overlong.
+constexpr std::array<char32_t, 5> UTF8_SMALLEST = {0, 0, 0x80, 0x800, 0x10000};
 
 // Whether `text` begins with `start`: bytes, or the wide characters of
 // Windows' names.

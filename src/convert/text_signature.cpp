@@ -4,6 +4,7 @@
 
 #include "byte_order.hpp"
 #include "signatures.hpp"
+#include "text.hpp"
 
 #include <array>
 #include <cstddef>
@@ -24,22 +25,6 @@ bool is_text_character(char32_t character)
             !(character >= 0xD800 && character < 0xE000) && character <= 0x10FFFF);
 }
 
-// The length of the UTF-8 sequence that `lead` begins, or 0 for a byte no
-// sequence begins with.
-std::size_t utf8_length(unsigned char lead)
-{
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead < 0xE0) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead < 0xF0) {
-        return 3;
-    }
-    return lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
-}
-
 // The 16-bit unit at `start`, in the order the byte-order mark named.
 char32_t utf16_unit(std::string_view head, std::size_t start, bool little_endian)
 {
@@ -53,7 +38,7 @@ bool is_utf8_text(std::string_view head)
     bool line_end = false;
     for (std::size_t i = 0; i < head.size();) {
         const auto lead = static_cast<unsigned char>(head[i]);
-        const std::size_t length = utf8_length(lead);
+        const std::size_t length = text::utf8_length(lead);
         if (length == 0) {
             return false;
         }
@@ -68,8 +53,7 @@ bool is_utf8_text(std::string_view head)
             }
             character = character << 6U | (next & 0x3FU);
         }
-        constexpr std::array<char32_t, 5> SMALLEST = {0, 0, 0x80, 0x800, 0x10000};
-        if (character < SMALLEST[length] || !is_text_character(character)) {
+        if (character < text::UTF8_SMALLEST[length] || !is_text_character(character)) {
             return false; // an overlong form, or no text character
         }
         line_end = line_end || is_line_end(character);

@@ -54,16 +54,15 @@ std::string swatch(std::size_t number)
     return "its swatch " + std::to_string(number);
 }
 
-// Reads `count` bytes of swatch `number`, or refuses it as cut short,
-// `part` naming what of it was cut.
-result take(buffered_source& input, std::uint8_t* bytes, std::size_t count, std::string_view part,
-            std::size_t number)
+// Reads the `count` bytes of swatch `number` into `bytes`, or refuses it as
+// cut short.
+result take(buffered_source& input, std::size_t number, std::uint8_t* bytes, std::size_t count)
 {
     std::size_t got = 0;
     if (result read = input.read(bytes, count, got); !read.done()) {
         return read;
     }
-    return got == count ? result{} : not_a_palette(std::string(part) + swatch(number) + " is cut short");
+    return got == count ? result{} : not_a_palette(swatch(number) + " is cut short");
 }
 
 // Reads `count` swatches, named in version 2, into `entries`.
@@ -74,7 +73,7 @@ result read_swatches(buffered_source& input, std::uint32_t count, bool named,
     for (std::size_t number = 1; number <= count; ++number) {
         std::array<std::uint8_t, COLOUR + 4> bytes{};
         const std::size_t size = named ? bytes.size() : COLOUR;
-        if (result read = take(input, bytes.data(), size, "", number); !read.done()) {
+        if (result read = take(input, number, bytes.data(), size); !read.done()) {
             return read;
         }
         const std::string_view colour(reinterpret_cast<const char*>(bytes.data()), size);

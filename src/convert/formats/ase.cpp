@@ -9,6 +9,7 @@
 #include "common.hpp"
 #include "swatches.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>

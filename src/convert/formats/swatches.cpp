@@ -1,6 +1,7 @@
 #include "swatches.hpp"
 
 #include "byte_order.hpp"
+#include "text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -19,12 +20,7 @@ constexpr char32_t REPLACEMENT = 0xFFFD;
 char32_t take_character(std::string_view& text)
 {
     const auto lead = static_cast<std::uint8_t>(text[0]);
-    const std::size_t length = lead < 0x80                   ? 1
-                               : lead >= 0xC2 && lead < 0xE0 ? 2
-                               : lead >= 0xE0 && lead < 0xF0 ? 3
-                               : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                             : 0;
-    constexpr std::array<char32_t, 5> SMALLEST = {0, 0, 0x80, 0x800, 0x10000};
+    const std::size_t length = text::utf8_length(lead);
     char32_t character = length == 1 ? lead : lead & (0x7FU >> length);
     for (std::size_t i = 1; i < length; ++i) {
         const auto next = i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0U;
@@ -34,7 +30,7 @@ char32_t take_character(std::string_view& text)
         }
         character = character << 6U | (next & 0x3FU);
     }
-    const bool sound = length != 0 && character >= SMALLEST[length] && character <= 0x10FFFF &&
+    const bool sound = length != 0 && character >= text::UTF8_SMALLEST[length] && character <= 0x10FFFF &&
                        (character < 0xD800 || character > 0xDFFF);
     text.remove_prefix(sound ? length : 1);
     return sound ? character : REPLACEMENT;

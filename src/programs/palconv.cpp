@@ -2,6 +2,7 @@
 #include "file_source.hpp"
 #include "palconv_run.hpp"
 #include "steps.hpp"
+#include "within_memory.hpp"
 
 int run_converter(int argc, const arg_char* const* argv);
 void print_usage_text(std::FILE* stream);

@@ -9,11 +9,6 @@ namespace {
 
 constexpr int EXIT_USAGE = 2;
 
-result failed(result::fault what, result::file about)
-{
-    return result::failed(what, about);
-}
-
 } // namespace
 
 int answer_without_running(const command_line& parsed, const program_texts& texts)
@@ -51,17 +46,17 @@ result open_ends(const command_line& parsed, run_ends& ends)
     // end; and again once it is open, since what was opened is what counts.
     const platform::input_name input_name = platform::look_up_input(ends.input_path);
     if (platform::same_file(input_name.identity, ends.output.identity)) {
-        return failed(result::fault::same_file, result::file::output);
+        return result::failed(result::fault::same_file, result::file::output);
     }
     if (ends.output.kind == platform::output_kind::unusable) {
-        return failed(result::fault::cannot_open, result::file::output);
+        return result::failed(result::fault::cannot_open, result::file::output);
     }
     ends.input = platform::open_input(input_name);
     if (!ends.input) {
-        return failed(result::fault::cannot_open, result::file::input);
+        return result::failed(result::fault::cannot_open, result::file::input);
     }
     if (platform::same_file(platform::identity_of(ends.input.get()), ends.output.identity)) {
-        return failed(result::fault::same_file, result::file::output);
+        return result::failed(result::fault::same_file, result::file::output);
     }
     return {};
 }
@@ -74,15 +69,15 @@ result open_into(const platform::native_path& path, run_ends& ends)
     // end; and again once it is open.
     const platform::input_name into_name = platform::look_up_input(path);
     if (written_as_read && platform::same_file(into_name.identity, ends.output.identity)) {
-        return failed(result::fault::same_file, result::file::into);
+        return result::failed(result::fault::same_file, result::file::into);
     }
     ends.into = platform::open_input(into_name);
     if (!ends.into) {
-        return failed(result::fault::cannot_open, result::file::into);
+        return result::failed(result::fault::cannot_open, result::file::into);
     }
     if (written_as_read &&
         platform::same_file(platform::identity_of(ends.into.get()), ends.output.identity)) {
-        return failed(result::fault::same_file, result::file::into);
+        return result::failed(result::fault::same_file, result::file::into);
     }
     ends.into_state = platform::state_of(ends.into.get());
     ends.into_size = platform::bytes_left(ends.into.get());
@@ -96,7 +91,7 @@ result file_end::finish()
     if (original_ != nullptr && ends_.into_state.identity.known) {
         const platform::file_state now = platform::state_of(ends_.into.get());
         if (!now.identity.known) {
-            return failed(result::fault::cannot_read, result::file::into);
+            return result::failed(result::fault::cannot_read, result::file::into);
         }
         const bool unchanged = platform::same_state(now, ends_.into_state) &&
                                (!ends_.into_size || original_->bytes_read() == *ends_.into_size);

@@ -15,7 +15,6 @@
 #include "result.hpp"
 #include "sink.hpp"
 #include "target.hpp"
-#include "within_memory.hpp"
 
 #include <cstdio>
 #include <optional>

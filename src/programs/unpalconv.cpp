@@ -5,6 +5,7 @@
 #include "signatures.hpp"
 #include "steps.hpp"
 #include "unpalconv_run.hpp"
+#include "within_memory.hpp"
 
 #include <optional>
 

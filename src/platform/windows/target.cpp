@@ -34,7 +34,7 @@ void look_at_file(output_target& target, const BY_HANDLE_FILE_INFORMATION& info)
 // has a pipe without a name.
 file_identity standard_output_identity()
 {
-    return identity_of(reinterpret_cast<native_file>(GetStdHandle(STD_OUTPUT_HANDLE)));
+    return identity_of(standard_handle(1));
 }
 
 // The caller's standard handle for `stream`, written into as it was given:

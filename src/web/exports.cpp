@@ -2,7 +2,8 @@
 // unpalconv run, on bytes in the module's memory (and palfind's finding, in
 // find_exports.cpp). Each call that can be refused returns 1 when done and
 // 0 when refused, and leaves what it made in the output, or the refusal, in
-// the programs' own words, in the message; both stay until the next call. The page owns what it allocates.
+// the programs' own words, in the message; both stay until the next call.
+// The page owns what it allocates.
 // An offset or a count below zero is one not given, as an option left out.
 #include "call.hpp"
 #include "conversion.hpp"

@@ -6,10 +6,9 @@
 
 namespace web {
 
-// Every colour a word can hold, each once, as the word of its even codes:
-// eight squares of eight by eight, red across and green down, blue rising
-// from square to square, four squares a row; two bytes a word, low byte
-// first, in the order they are shown.
+// Every colour a word can hold, each once, as the word of its even codes;
+// two bytes a word, low byte first. The page lays them out by colour
+// itself, whatever their order here.
 std::string picker_words();
 
 } // namespace web

@@ -60,8 +60,7 @@ function mergedWord(at, word) {
 }
 
 function describe(word) {
-  const colours = page.palconv.colours(Uint8Array.of(word & 0xff, word >> 8));
-  return { word: hex4(word), rgb: rgbOf(colours, 0) };
+  return { word: hex4(word), rgb: wordRgb(word) };
 }
 
 function showSample(id, word) {

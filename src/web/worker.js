@@ -1,8 +1,8 @@
 // The long conversions, run off the page's thread so that it stays
-// responsive on any file: exports, imports and the patched file. The
-// worker comes from a blob: URL, made of this script's own functions, since
-// a page opened from a file may fetch nothing; it gets the compiled module
-// from the page.
+// responsive on any file: exports, imports, the patched file and palfind's
+// finding. The worker comes from a blob: URL, made of this script's own
+// functions, since a page opened from a file may fetch nothing; it gets the
+// compiled module from the page.
 
 // Every byte a wasm32 module's memory can hold.
 const MODULE_MEMORY = 2 ** 32;

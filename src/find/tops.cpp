@@ -13,12 +13,6 @@ namespace find {
 
 namespace {
 
-// A word's bits 12-15 are its high byte's high nibble; its colour, bits
-// 1-3, 5-7 and 9-11, those of its low byte and its high byte.
-constexpr std::uint8_t TOP_BITS = 0xF0;
-constexpr std::uint8_t LOW_COLOUR_BITS = 0xEE;
-constexpr std::uint8_t HIGH_COLOUR_BITS = 0x0E;
-
 // Whether the words at byte i and two bytes on differ under `low` in their
 // low bytes or `high` in their high bytes, one byte at a time, `held`
 // bytes from the first; past them, every word differs.

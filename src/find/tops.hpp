@@ -17,6 +17,13 @@ using word_bits = std::uint64_t;
 constexpr std::size_t BITS = 64;
 // The words of one alignment among 64: shifted up one, of the other.
 constexpr word_bits EVERY_OTHER = 0x5555555555555555U;
+
+// A word's bits 12-15 are its high byte's high nibble; its colour, bits
+// 1-3, 5-7 and 9-11, those of its low byte and its high byte.
+constexpr std::uint8_t TOP_BITS = 0xF0;
+constexpr std::uint8_t LOW_COLOUR_BITS = 0xEE;
+constexpr std::uint8_t HIGH_COLOUR_BITS = 0x0E;
+
 // Bytes that a group's marks read: the two words at each of its 64 bytes.
 constexpr std::size_t TOPS_READS = BITS + 3;
 

@@ -34,9 +34,9 @@ __attribute__((target("avx2"))) word_bits high_nibbles_avx2(__m256i bytes)
 __attribute__((target("avx2"))) word_bits colours_differ_avx2(const std::uint8_t* bytes)
 {
     const __m256i lows =
-        _mm256_and_si256(_mm256_xor_si256(load32(bytes), load32(bytes + 2)), broadcast32(0xEE));
-    const __m256i highs =
-        _mm256_and_si256(_mm256_xor_si256(load32(bytes + 1), load32(bytes + 3)), broadcast32(0x0E));
+        _mm256_and_si256(_mm256_xor_si256(load32(bytes), load32(bytes + 2)), broadcast32(LOW_COLOUR_BITS));
+    const __m256i highs = _mm256_and_si256(_mm256_xor_si256(load32(bytes + 1), load32(bytes + 3)),
+                                           broadcast32(HIGH_COLOUR_BITS));
     const __m256i same = _mm256_cmpeq_epi8(_mm256_or_si256(lows, highs), _mm256_setzero_si256());
     return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(same));
 }
@@ -71,7 +71,7 @@ __attribute__((target("avx512bw"))) void mark_breaks_avx512(const std::uint8_t* 
     const std::size_t whole = whole_groups(held, groups);
     for (std::size_t k = 0; k < whole; ++k) {
         const std::uint8_t* from = bytes + BITS * k + 1;
-        breaks[k] = any_of_avx512(_mm512_xor_si512(load64(from), load64(from + 2)), 0xF0);
+        breaks[k] = any_of_avx512(_mm512_xor_si512(load64(from), load64(from + 2)), TOP_BITS);
     }
 }
 
@@ -84,7 +84,7 @@ __attribute__((target("avx512bw"))) word_bits colour_changes_avx512(const std::u
 {
     const __m512i lows = _mm512_xor_si512(load64(bytes), load64(bytes + 2));
     const __m512i highs = _mm512_xor_si512(load64(bytes + 1), load64(bytes + 3));
-    return any_of_avx512(lows, 0xEE) | any_of_avx512(highs, 0x0E);
+    return any_of_avx512(lows, LOW_COLOUR_BITS) | any_of_avx512(highs, HIGH_COLOUR_BITS);
 }
 
 } // namespace find

@@ -29,9 +29,6 @@ word_bits marks_one_by_one(const std::array<bool, 1U << 12U>& by_low_bits, const
 }
 
 #ifdef PALCONV_SSSE3_KERNEL
-// Bytes a group reads: the words at its 64 bytes, the last word's high byte.
-constexpr std::size_t SSSE3_READS = BITS + 1;
-
 // The levels of a byte's two codes, or of one, three bits each.
 __attribute__((target("ssse3"))) __m128i level(__m128i bytes, int shift)
 {
@@ -122,8 +119,9 @@ void wanted_colours::mark_by(kernel way, const std::uint8_t* bytes, std::size_t 
     switch (way) {
 #ifdef PALCONV_SSSE3_KERNEL
     case kernel::sse:
-        for (; from < groups && BITS * from + SSSE3_READS <= held; ++from) {
-            marks[from] = group_marks_ssse3(bytes + BITS * from, by_blue_green_.data());
+        from = whole_wanted_groups(held, groups);
+        for (std::size_t k = 0; k < from; ++k) {
+            marks[k] = group_marks_ssse3(bytes + BITS * k, by_blue_green_.data());
         }
         break;
 #endif

@@ -114,13 +114,24 @@ class Palconv {
       this.outcome(this.x.palconv_write(f, fSize, w, wSize, BigInt(offset), BigInt(count), n, nSize, i, iSize)));
   }
 
+  // The pixels of the browser's decoding of a picture, or none for null.
+  static pixelsOf(picture) {
+    return picture ? picture.rgba : new Uint8Array(0);
+  }
+
+  // Tells the module of the browser's decoding of a picture, whose pixels
+  // are at `pointer` in its memory; of none, if `picture` is null.
+  handOver(picture, pointer) {
+    this.x.palconv_picture(picture ? picture.width : 0, picture ? picture.height : 0, pointer);
+  }
+
   // `into`, named `intoName`, with the palette `bytes`, named `name`,
   // patched in at `offset` for `count` words, as unpalconv --into makes it;
   // `picture` is the browser's decoding of it, or null.
   import(bytes, name, picture, into, intoName, offset, count) {
-    const pixels = picture ? picture.rgba : new Uint8Array(0);
-    return this.withInputs([into, intoName, bytes, name, pixels], (f, fSize, i, iSize, b, bSize, n, nSize, p) => {
-      this.x.palconv_picture(picture ? picture.width : 0, picture ? picture.height : 0, p);
+    const inputs = [into, intoName, bytes, name, Palconv.pixelsOf(picture)];
+    return this.withInputs(inputs, (f, fSize, i, iSize, b, bSize, n, nSize, p) => {
+      this.handOver(picture, p);
       return this.outcome(this.x.palconv_import(f, fSize, BigInt(offset), BigInt(count), i, iSize, b, bSize, n, nSize));
     });
   }
@@ -136,9 +147,9 @@ class Palconv {
   // `bytes`, named `paletteName`, are stored in `file`; `picture` is the
   // browser's decoding of it, or null.
   find(file, name, bytes, paletteName, picture, lines) {
-    const pixels = picture ? picture.rgba : new Uint8Array(0);
-    return this.withInputs([file, name, bytes, paletteName, pixels], (f, fSize, n, nSize, b, bSize, p, pSize, px) => {
-      this.x.palconv_picture(picture ? picture.width : 0, picture ? picture.height : 0, px);
+    const inputs = [file, name, bytes, paletteName, Palconv.pixelsOf(picture)];
+    return this.withInputs(inputs, (f, fSize, n, nSize, b, bSize, p, pSize, px) => {
+      this.handOver(picture, px);
       return this.outcome(this.x.palconv_find(f, fSize, n, nSize, b, bSize, p, pSize, lines));
     });
   }

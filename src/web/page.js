@@ -76,6 +76,11 @@ function editsBetween(from, to) {
   return { at: Float64Array.from(chosen, ([at]) => at), words: Uint16Array.from(chosen, ([, word]) => word) };
 }
 
+// The edits that editsBetween gives, as page.edits holds them.
+function editsFrom(chosen) {
+  return new Map(Array.from(chosen.at, (at, i) => [at, chosen.words[i]]));
+}
+
 function rgbOf(colours, i) {
   return "#" + hex2(colours[3 * i]) + hex2(colours[3 * i + 1]) + hex2(colours[3 * i + 2]);
 }

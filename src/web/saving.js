@@ -25,7 +25,7 @@ async function importPalette(file) {
     throw new Refusal(`Import: "${file.name}" would change ${grouped(outcome.at.length)} words, more than the page ` +
       `keeps edits of: it keeps ${grouped(MOST_EDITS)}`);
   }
-  const after = new Map(Array.from(outcome.at, (at, i) => [at, outcome.words[i]]));
+  const after = editsFrom(outcome);
   const changes = [];
   for (const [at, word] of page.edits) {
     if (at + 1 >= offset && at < offset + 2 * count && !after.has(at)) changes.push({ at, before: word, after: null });

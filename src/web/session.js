@@ -98,7 +98,7 @@ async function restore() {
   $("offset").value = state.offset;
   $("count").value = state.count;
   page.countFilled = state.countFilled;
-  const edits = new Map(Array.from(state.edits.at, (at, i) => [at, state.edits.words[i]]));
+  const edits = editsFrom(state.edits);
   openBytes(bytes, file.blob, state.name, edits, state.saved);
   $("file").value = "";
   session.offer = null;

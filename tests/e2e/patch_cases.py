@@ -74,6 +74,15 @@ def left_alone(t, files, what):
         check_bytes(t.read(name), data, f"{name} after {what}")
 
 
+def expect_refused(t, args, message, files, what=None):
+    """Runs `args` over the files of `files` (name: bytes), refused with
+    `message`, each file left as it was; `what` names the run in a failure."""
+    for name, data in files.items():
+        t.write(name, data)
+    t.expect(args, 1, t.program.failure(message), list(files))
+    left_alone(t, files, what or f"{args}")
+
+
 # A file of odd length, so that a range may end in a lone byte.
 SAMPLE = random_bytes(10_001, 41)
 
@@ -342,8 +351,5 @@ def a_lone_last_byte_goes_back(t):
                " that word's low byte: blue has no byte to go to")
     files = {"copy.rom": b"old", "edited.hex": hex_palette([(red, green, 0x94)]), "game.rom": rom}
     for output in ["copy.rom", "game.rom"]:
-        for name, data in files.items():
-            t.write(name, data)
-        t.expect(["--into=game.rom", "--offset=0xFFE", "edited.hex", output], 1, t.program.failure(message),
-                 list(files))
-        left_alone(t, files, f"a blue level patched into the lone byte of {output}")
+        expect_refused(t, ["--into=game.rom", "--offset=0xFFE", "edited.hex", output], message, files,
+                       f"a blue level patched into the lone byte of {output}")

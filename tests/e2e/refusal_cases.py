@@ -8,7 +8,7 @@ import struct
 
 from e2e_harness import case, check_equal, finish, palette_of, random_bytes, words_of
 from format_cases import FIXTURE, WORDS, png_of_swatches
-from patch_cases import left_alone
+from patch_cases import expect_refused
 from swatch_cases import PHOTOSHOP
 
 PNG = png_of_swatches([(0, 32, 74), (255, 189, 148)])
@@ -41,15 +41,6 @@ def padded(head, length=300):
     return head + random_bytes(length - len(head), len(head))
 
 
-def expect_refused(t, args, message, files):
-    """Runs `args` over the files of `files` (name: bytes), refused with
-    `message`, each file left as it was."""
-    for name, data in files.items():
-        t.write(name, data)
-    t.expect(args, 1, t.program.failure(message), list(files))
-    left_alone(t, files, f"{args}")
-
-
 def expect_nothing_streamed(t, args, message):
     """The same refusal into standard output: nothing but the message, on
     standard error."""
@@ -61,14 +52,19 @@ def expect_nothing_streamed(t, args, message):
                 f"{args} into standard output")
 
 
+def expect_refused_as_words(t, name, data, message):
+    """`name` refused as colour words into a file and into standard output,
+    and taken as words at an offset, into words.pal: at an offset, a file is
+    words whatever it begins with."""
+    expect_refused(t, [name, "out.pal"], message, {name: data, "out.pal": b"old"})
+    expect_nothing_streamed(t, [name], message)
+    t.expect(["--offset=0", name, "words.pal"], 0, b"", [name, "out.pal", "words.pal"])
+
+
 @case(only="palconv")
 def refuses_palettes_and_pictures_as_colour_words(t):
     for name, data, kind in READ_BACK:
-        message = f'"{name}" is {kind}, not colour words (unpalconv reads it)'
-        expect_refused(t, [name, "out.pal"], message, {name: data, "out.pal": b"old"})
-        expect_nothing_streamed(t, [name], message)
-        # At an offset, a file is words whatever it begins with.
-        t.expect(["--offset=0", name, "words.pal"], 0, b"", [name, "out.pal", "words.pal"])
+        expect_refused_as_words(t, name, data, f'"{name}" is {kind}, not colour words (unpalconv reads it)')
         (t.dir / name).unlink()
         (t.dir / "words.pal").unlink()
 
@@ -85,11 +81,7 @@ TEXTS = [("colours.hex", FIXTURE["hex"], "text"),
 @case(only="palconv")
 def refuses_text_as_colour_words(t):
     for name, data, kind in TEXTS:
-        message = f'"{name}" is {kind}, not colour words'
-        expect_refused(t, [name, "out.pal"], message, {name: data, "out.pal": b"old"})
-        expect_nothing_streamed(t, [name], message)
-        # At an offset, a file is words whatever it begins with.
-        t.expect(["--offset=0", name, "words.pal"], 0, b"", [name, "out.pal", "words.pal"])
+        expect_refused_as_words(t, name, data, f'"{name}" is {kind}, not colour words')
         check_equal(t.read("words.pal"), palette_of(data), f"{name} taken as words at an offset")
         (t.dir / name).unlink()
         (t.dir / "words.pal").unlink()

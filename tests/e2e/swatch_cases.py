@@ -4,7 +4,7 @@ grey entry, and the CMYK swatches that are refused, naming the swatch."""
 
 from e2e_harness import case, check_equal, words_of
 from format_cases import aco_of, ase_colour, ase_group, ase_of
-from patch_cases import left_alone
+from patch_cases import expect_refused
 
 # Photoshop's: version 1 and then version 2, named, 16-bit channels that
 # are no multiples of 257, and more swatches than the first 256 bytes hold,
@@ -47,9 +47,6 @@ def refuses_swatches_it_cannot_take_naming_them(t):
                                 ("cmyk.ase", cmyk_ase, "its colour entry 2 is CMYK, not RGB or grey"),
                                 ("lab.ase", lab_ase, "its colour entry 1 is Lab, not RGB or grey"),
                                 ("cut.ase", ILLUSTRATOR[:-1], "its block 7 is cut short")]:
-        files = {name: palette, "words.bin": b"old"}
-        for file, data in files.items():
-            t.write(file, data)
-        t.expect([name, "words.bin"], 1, t.program.failure(f'"{name}" is not a palette: {what}'), list(files))
-        left_alone(t, files, name)
+        expect_refused(t, [name, "words.bin"], f'"{name}" is not a palette: {what}',
+                       {name: palette, "words.bin": b"old"}, name)
         (t.dir / name).unlink()

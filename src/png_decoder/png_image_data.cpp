@@ -9,6 +9,7 @@
 
 #include <array>
 #include <new>
+#include <numeric>
 #include <string>
 
 namespace formats::png {
@@ -30,12 +31,11 @@ std::uint64_t inflated_size(const layout& found)
     if (!found.interlaced) {
         return rows_of(found.width, found.height, bits);
     }
-    std::uint64_t size = 0;
-    for (const pass& each : ADAM7) {
-        size += rows_of(pass_extent(found.width, each.left, each.across),
-                        pass_extent(found.height, each.top, each.down), bits);
-    }
-    return size;
+    return std::accumulate(ADAM7.begin(), ADAM7.end(), std::uint64_t{0},
+                           [&](std::uint64_t size, const pass& each) {
+                               return size + rows_of(pass_extent(found.width, each.left, each.across),
+                                                     pass_extent(found.height, each.top, each.down), bits);
+                           });
 }
 
 namespace {
